@@ -1,0 +1,32 @@
+# Shared build settings and helpers for every target of the project.
+
+add_library(skirmish_options INTERFACE)
+target_compile_options(skirmish_options INTERFACE -Wall -Wextra -Wpedantic)
+if(SKIRMISH_WERROR)
+  target_compile_options(skirmish_options INTERFACE -Werror)
+endif()
+target_include_directories(skirmish_options INTERFACE ${PROJECT_SOURCE_DIR})
+
+find_package(glm REQUIRED)
+find_package(nlohmann_json 3.10 REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(Threads REQUIRED)
+
+# skirmish_library(NAME SOURCES... [LIBS ...])
+function(skirmish_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC skirmish_options ${ARG_LIBS})
+endfunction()
+
+# skirmish_test(NAME SOURCES... [LIBS ...]): one GoogleTest program, its cases run by CTest.
+function(skirmish_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE skirmish_options skirmish_test_support ${ARG_LIBS}
+                        GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,182 @@
+#include "platform/core/entity.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/component.h"
+#include "platform/core/world.h"
+
+namespace sk {
+
+// ---- Transform -------------------------------------------------------------------------
+
+const Object* Transform::refOwner() const { return entity_; }
+
+// A dirty transform always has dirty descendants (cleaning a child cleans its parents
+// first), so marking can stop at the first transform that is already dirty.
+void Transform::markDirty() {
+    if (dirty_) return;
+    dirty_ = true;
+    for (Transform* c : children_) c->markDirty();
+}
+
+void Transform::updateCache() const {
+    if (!dirty_) return;
+    glm::mat4 local = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) *
+                      glm::scale(glm::mat4(1), localScale_);
+    if (parent_) {
+        world_ = parent_->localToWorld() * local;
+        worldRot_ = glm::normalize(parent_->rotation() * localRot_);
+    } else {
+        world_ = local;
+        worldRot_ = localRot_;
+    }
+    dirty_ = false;
+}
+
+const glm::mat4& Transform::localToWorld() const {
+    updateCache();
+    return world_;
+}
+
+void Transform::setLocalPosition(vec3 p) {
+    localPos_ = p;
+    markDirty();
+}
+void Transform::setLocalRotation(quat r) {
+    localRot_ = glm::normalize(r);
+    markDirty();
+}
+void Transform::setLocalScale(vec3 s) {
+    localScale_ = s;
+    markDirty();
+}
+
+vec3 Transform::position() const { return vec3(localToWorld()[3]); }
+quat Transform::rotation() const {
+    updateCache();
+    return worldRot_;
+}
+vec3 Transform::lossyScale() const {
+    const glm::mat4& m = localToWorld();
+    return {glm::length(vec3(m[0])), glm::length(vec3(m[1])), glm::length(vec3(m[2]))};
+}
+
+void Transform::setPosition(vec3 p) {
+    setLocalPosition(parent_ ? vec3(glm::inverse(parent_->localToWorld()) * vec4(p, 1)) : p);
+}
+void Transform::setRotation(quat r) {
+    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * r : r);
+}
+void Transform::setPositionAndRotation(vec3 p, quat r) {
+    setPosition(p);
+    setRotation(r);
+}
+
+void Transform::lookAt(vec3 point, vec3 worldUp) { setRotation(lookRotation(point - position(), worldUp)); }
+
+vec3 Transform::transformPoint(vec3 local) const { return vec3(localToWorld() * vec4(local, 1)); }
+vec3 Transform::inverseTransformPoint(vec3 world) const {
+    return vec3(glm::inverse(localToWorld()) * vec4(world, 1));
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    assert(!(parent && parent->isChildOf(*this)) && "a transform cannot become a child of its own descendant");
+    vec3 pos = position();
+    quat rot = rotation();
+    vec3 scale = lossyScale();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    dirty_ = false;  // force the mark to reach the children
+    markDirty();
+    if (worldPositionStays) {
+        setPosition(pos);
+        setRotation(rot);
+        vec3 ps = parent_ ? parent_->lossyScale() : vec3(1);
+        setLocalScale(scale / glm::max(ps, vec3(1e-6f)));
+    }
+    Entity& e = *entity_;
+    if (parent_) e.scene_ = parent_->entity().scene_;
+    e.refreshActive(parent_ ? parent_->entity().activeInHierarchy() : true);
+}
+
+Transform* Transform::find(std::string_view path) const {
+    const Transform* t = this;
+    while (!path.empty()) {
+        std::size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const Transform* next = nullptr;
+        for (Transform* c : t->children_)
+            if (c->entity().name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        t = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<Transform*>(t);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+// ---- Entity ----------------------------------------------------------------------------
+
+Entity::Entity(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
+
+Entity::~Entity() = default;
+
+bool Entity::persistent() const { return scene_ == kPersistentScene; }
+
+void Entity::attach(std::unique_ptr<Component> c) {
+    assert(c && !c->entity_);
+    c->entity_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    world_->registerComponent(ref);
+}
+
+void Entity::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    Transform* p = transform_.parent();
+    refreshActive(p ? p->entity().activeInHierarchy() : true);
+}
+
+void Entity::refreshActive(bool parentActive) {
+    bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    // components see the change before the children do, parents first
+    if (!staged_) {
+        for (std::size_t i = 0; i < components_.size(); ++i) {
+            Component& c = *components_[i];
+            if (now) world_->activate(c);
+            else world_->deactivate(c);
+        }
+    }
+    for (std::size_t i = 0; i < transform_.children().size(); ++i)
+        transform_.children()[i]->entity().refreshActive(now);
+}
+
+std::string Entity::path() const {
+    std::string p = name_;
+    for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->entity().name() + "/" + p;
+    return p;
+}
+
+} // namespace sk

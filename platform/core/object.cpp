@@ -1,0 +1,16 @@
+#include "platform/core/object.h"
+
+namespace sk {
+
+namespace {
+std::uint64_t nextObjectId = 1;  // main thread only, like every object
+}
+
+Object::Object() : life_(new LifeBlock{this, 1}), id_(nextObjectId++) {}
+
+Object::~Object() {
+    life_->target = nullptr;
+    detail::release(life_);
+}
+
+} // namespace sk

@@ -1,0 +1,184 @@
+#pragma once
+// Routines: C++20 coroutines that read in the order of the steps they implement.
+//
+//     Routine GameManager::LLTG() {
+//         co_await wait(1.5f);          // scaled seconds
+//         LetsGo->play();
+//         co_await nextFrame();
+//     }
+//     ...
+//     startRoutine(LLTG());
+//
+// Starting a routine runs it at once up to its first wait. Awaitables: wait(s) in scaled
+// seconds, waitReal(s), nextFrame(), endOfFrame(), and a started routine itself
+// (co_await startRoutine(Other()) resumes when Other ends or is stopped). A routine
+// belongs to the component that started it and ends when that component stops it, is
+// disabled or is destroyed. A wait begun at time t resumes in the first frame whose clock
+// reaches t + s, never in the frame it began; routines due in the same frame resume in the
+// order in which their waits began.
+
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace sk {
+
+class RoutineScheduler;
+class Component;
+
+class Routine {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(Handle h) noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    struct promise_type {
+        RoutineScheduler* scheduler = nullptr;
+        std::uint32_t slot = 0;
+
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size);
+    };
+
+    Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = {}; }
+    Routine& operator=(Routine&&) = delete;
+    Routine(const Routine&) = delete;
+    ~Routine() {
+        if (h_) h_.destroy();  // never started
+    }
+
+    Handle release() { return std::exchange(h_, {}); }
+
+private:
+    explicit Routine(Handle h) : h_(h) {}
+    Handle h_;
+};
+
+// A started routine. Awaiting it suspends until the routine ends or is stopped.
+class RoutineHandle {
+public:
+    RoutineHandle() = default;
+    RoutineHandle(RoutineScheduler* s, std::uint32_t slot, std::uint32_t gen) : s_(s), slot_(slot), gen_(gen) {}
+
+    bool running() const;
+    void stop();
+
+    bool await_ready() const { return !running(); }
+    void await_suspend(Routine::Handle waiter);
+    void await_resume() const {}
+
+private:
+    RoutineScheduler* s_ = nullptr;
+    std::uint32_t slot_ = 0;
+    std::uint32_t gen_ = 0;
+};
+
+enum class WaitKind : std::uint8_t { Scaled, Real, NextFrame, EndOfFrame };
+
+struct WaitAwaiter {
+    WaitKind kind;
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+};
+
+inline WaitAwaiter wait(float scaledSeconds) { return {WaitKind::Scaled, scaledSeconds}; }
+inline WaitAwaiter waitReal(float realSeconds) { return {WaitKind::Real, realSeconds}; }
+inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0}; }
+inline WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame, 0}; }
+
+class Clock;
+class Log;
+
+class RoutineScheduler {
+public:
+    RoutineScheduler(const Clock& clock, Log& log);
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    // Attaches the routine to its owner and runs it up to its first wait.
+    RoutineHandle start(Component* owner, Routine routine, bool survivesStop = false);
+    enum class Scope { Routines, DelayedCalls, Everything };
+    void stopAll(Component* owner, Scope scope);
+
+    // Step 5 of a frame: routines whose wait is over, in the order their waits began.
+    void resumeDue();
+    // Step 6: routines waiting for the end of the frame.
+    void resumeEndOfFrame();
+
+    std::size_t liveCount() const { return live_; }
+
+    // Internal: used by the awaitables.
+    void suspend(std::uint32_t slot, WaitKind kind, float seconds);
+    void finished(std::uint32_t slot);
+    void addWaiter(std::uint32_t slot, std::uint32_t gen, std::uint32_t waiterSlot);
+    bool running(std::uint32_t slot, std::uint32_t gen) const;
+    void stop(std::uint32_t slot, std::uint32_t gen);
+    void fail(std::uint32_t slot, std::exception_ptr e);
+
+private:
+    struct Slot {
+        Routine::Handle h;
+        Component* owner = nullptr;
+        std::uint32_t gen = 1;
+        std::uint32_t nextFree = 0;
+        std::uint32_t prevOwned = 0, nextOwned = 0;  // owner's list, 0 = none (slot 0 unused)
+        std::uint32_t waiter = 0, waiterGen = 0;      // routine waiting for this one
+        bool live = false;
+        bool resuming = false;       // inside resume(): destroy at the next suspension
+        bool stopRequested = false;
+        bool survivesStop = false;   // delayed calls: ended only with their owner
+    };
+    struct Due {
+        double at;
+        std::uint64_t seq;
+        std::uint32_t slot, gen;
+        bool operator>(const Due& o) const { return at != o.at ? at > o.at : seq > o.seq; }
+    };
+    struct Ticket {
+        std::uint64_t seq;
+        std::uint32_t slot, gen;
+    };
+    struct FrameTicket {
+        std::uint64_t frame;  // the frame in which the wait began
+        Ticket ticket;
+    };
+
+    std::uint32_t allocSlot();
+    void freeSlot(std::uint32_t slot);
+    void linkOwner(std::uint32_t slot);
+    void unlinkOwner(std::uint32_t slot);
+    void resumeSlot(std::uint32_t slot);
+    void wakeWaiter(Slot& s);
+    void drainReady();
+    void destroySlot(std::uint32_t slot);
+
+    const Clock& clock_;
+    Log& log_;
+    std::vector<Slot> slots_;
+    std::uint32_t freeHead_ = 0;
+    std::size_t live_ = 0;
+    std::uint64_t seq_ = 0;
+    std::vector<Due> scaled_, real_;  // min-heaps
+    std::vector<FrameTicket> nextFrame_;
+    std::vector<Ticket> endOfFrame_, ready_, due_;
+    std::size_t readyHead_ = 0;
+};
+
+} // namespace sk

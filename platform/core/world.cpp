@@ -1,0 +1,299 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/core/reflect.h"
+#include "platform/core/scene.h"
+
+namespace sk {
+
+World::World(WorldOptions options)
+    : random_(options.seed),
+      routines_(clock_, log_),
+      types_(std::make_unique<TypeRegistry>()),
+      scenes_(std::make_unique<SceneManager>(*this)) {
+    log_.setClock([this] { return clock_.timeExact(); });
+    if (options.consoleLog) log_.addSink(std::make_shared<ConsoleSink>());
+    prefs_ = std::make_unique<PrefsStore>(options.prefs ? std::move(options.prefs) : makeMemoryPrefs(), log_);
+}
+
+World::~World() {
+    // Tear down as a scene unload would, so components see disabled and destroyed calls.
+    for (auto& e : entities_)
+        if (!e->transform().parent()) destroy(*e);
+    processDestroys();
+    services_.clear();
+}
+
+void World::step(float dt) {
+    clock_.advance(dt);                                             // 1
+    for (WorldService* s : serviceOrder_) s->beforeUpdate();        // 2
+    runStarts();                                                    // 3
+    executor_.drain();                                              // 4
+    runUpdates();
+    for (WorldService* s : serviceOrder_) s->afterUpdate();
+    routines_.resumeDue();                                          // 5
+    routines_.resumeEndOfFrame();                                   // 6
+    processDestroys();                                              // 7
+    scenes_->applyPendingLoad();
+    prefs_->commitFrame();                                          // 8
+}
+
+void World::addService(std::type_index type, std::unique_ptr<WorldService> service) {
+    WorldService* raw = service.get();
+    services_.emplace(type, std::move(service));
+    serviceOrder_.push_back(raw);
+    std::stable_sort(serviceOrder_.begin(), serviceOrder_.end(),
+                     [](WorldService* a, WorldService* b) { return a->order() < b->order(); });
+}
+
+// ---- entities ----------------------------------------------------------------------------
+
+Entity& World::createEntity(std::string name, Transform* parent) {
+    auto owned = std::make_unique<Entity>(*this, std::move(name));
+    Entity& e = *owned;
+    entities_.push_back(std::move(owned));
+    if (!builds_.empty()) {
+        e.staged_ = true;
+        e.scene_ = builds_.back()->scene;
+        builds_.back()->entities.push_back(&e);
+    } else {
+        e.scene_ = activeScene_;
+    }
+    if (parent) e.transform().setParent(parent, false);
+    return e;
+}
+
+void World::destroy(Entity& e) {
+    if (e.destroyRequested_) return;
+    e.destroyRequested_ = true;
+    destroyEntities_.push_back(&e);
+}
+
+void World::destroy(Component& c) {
+    if (std::find(destroyComponents_.begin(), destroyComponents_.end(), &c) == destroyComponents_.end())
+        destroyComponents_.push_back(&c);
+}
+
+void World::dontDestroyOnLoad(Entity& e) {
+    Transform& root = e.transform().root();
+    std::vector<Transform*> stack{&root};
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->entity().scene_ = kPersistentScene;
+        for (Transform* c : t->children()) stack.push_back(c);
+    }
+}
+
+Entity* World::find(std::string_view name) const {
+    for (auto& e : entities_)
+        if (e->activeInHierarchy() && !e->destroyRequested_ && !e->staged_ && e->name() == name) return e.get();
+    return nullptr;
+}
+
+Entity* World::findWithTag(std::string_view tag) const {
+    for (auto& e : entities_)
+        if (e->activeInHierarchy() && !e->destroyRequested_ && !e->staged_ && e->tag() == tag) return e.get();
+    return nullptr;
+}
+
+std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
+    std::vector<Entity*> out;
+    for (auto& e : entities_)
+        if (e->activeInHierarchy() && !e->destroyRequested_ && !e->staged_ && e->tag() == tag) out.push_back(e.get());
+    return out;
+}
+
+std::size_t World::countActiveWithTag(std::string_view tag) const {
+    std::size_t n = 0;
+    for (auto& e : entities_)
+        if (e->activeInHierarchy() && !e->destroyRequested_ && !e->staged_ && e->tag() == tag) ++n;
+    return n;
+}
+
+std::vector<Entity*> World::rootEntities(bool includePersistent) const {
+    std::vector<Entity*> out;
+    for (auto& e : entities_)
+        if (!e->transform().parent() && !e->staged_ && !e->destroyRequested_ && (includePersistent || !e->persistent()))
+            out.push_back(e.get());
+    return out;
+}
+
+// ---- component lifecycle -------------------------------------------------------------------
+
+void World::registerComponent(Component& c) {
+    c.order_ = nextOrder_++;
+    components_.push_back(&c);
+    Entity& e = c.entity();
+    if (e.staged_) {
+        builds_.back()->components.push_back(&c);
+        return;
+    }
+    if (e.activeInHierarchy()) activate(c);
+}
+
+void World::activate(Component& c) {
+    if (c.entity().staged_) return;
+    if (!c.created_) {
+        c.created_ = true;
+        c.onCreate();
+    }
+    // onCreate may have switched things off again
+    if (c.enabled_ && c.entity().activeInHierarchy() && !c.enabledCalled_) {
+        c.enabledCalled_ = true;
+        c.onEnable();
+        if (!c.started_) queueStart(c);
+    }
+}
+
+void World::deactivate(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    c.onDisable();
+    routines_.stopAll(&c, RoutineScheduler::Scope::Routines);
+}
+
+void World::queueStart(Component& c) {
+    if (c.startQueued_ || c.started_) return;
+    c.startQueued_ = true;
+    startQueue_.push_back(&c);
+}
+
+void World::runStarts() {
+    if (startQueue_.empty()) return;
+    std::vector<Component*> batch;
+    batch.swap(startQueue_);
+    std::sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
+    for (Component* c : batch) {
+        if (!c) continue;
+        c->startQueued_ = false;
+        if (c->started_ || !c->isActiveAndEnabled() || c->entity().destroyRequested_) continue;
+        c->started_ = true;
+        c->start();
+    }
+}
+
+void World::runUpdates() {
+    // components added during the pass have not started, so the growing list is safe
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabled_ && c->entity_->activeInHierarchy_ && !c->entity_->destroyRequested_)
+            c->update();
+    }
+}
+
+void World::drawDebug(DebugDraw& draw) {
+    for (Component* c : components_)
+        if (c && c->isActiveAndEnabled()) c->onDrawDebug(draw);
+}
+
+// ---- builds --------------------------------------------------------------------------------
+
+World::Build& World::beginBuild(int scene) {
+    builds_.push_back(std::make_unique<Build>());
+    builds_.back()->scene = scene;
+    return *builds_.back();
+}
+
+std::unique_ptr<World::Build> World::endBuild() {
+    assert(!builds_.empty() && "no build is open");
+    std::unique_ptr<Build> b = std::move(builds_.back());
+    builds_.pop_back();
+    return b;
+}
+
+void World::commit(std::unique_ptr<Build> owned) {
+    Build& build = *owned;
+    for (Entity* e : build.entities) e->staged_ = false;
+    // Each component is created and, when it and its entity are active, enabled before
+    // the next one is created.
+    for (Component* c : build.components)
+        if (c->entity().activeInHierarchy() && !c->entity().destroyRequested_) activate(*c);
+}
+
+void World::abandon(std::unique_ptr<Build> owned) {
+    Build& build = *owned;
+    // Nothing of a failed build may survive: no calls, no entries in any list.
+    std::vector<Entity*> gone(build.entities.begin(), build.entities.end());
+    std::sort(gone.begin(), gone.end());
+    for (Component* c : build.components) std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+    for (Entity* e : build.entities) {
+        Transform* p = e->transform().parent();
+        if (p && !std::binary_search(gone.begin(), gone.end(), &p->entity())) std::erase(p->children_, &e->transform());
+    }
+    std::erase_if(entities_, [&](const std::unique_ptr<Entity>& e) {
+        return std::binary_search(gone.begin(), gone.end(), e.get());
+    });
+}
+
+// ---- destruction ---------------------------------------------------------------------------
+
+void World::collectDestroy(Entity& e, std::vector<Entity*>& out) {
+    out.push_back(&e);
+    for (Transform* c : e.transform().children()) collectDestroy(c->entity(), out);
+}
+
+void World::processDestroys() {
+    // Calls during destruction may ask for more destruction; keep going until none is left.
+    while (!destroyComponents_.empty() || !destroyEntities_.empty()) {
+        std::vector<Component*> comps;
+        comps.swap(destroyComponents_);
+        for (Component* c : comps) {
+            Entity& e = c->entity();
+            if (e.destroyRequested_) continue;  // goes with its entity
+            deactivate(*c);
+            if (c->created_) c->onDestroy();
+            routines_.stopAll(c, RoutineScheduler::Scope::Everything);
+            std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+            std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
+            std::erase_if(e.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+        }
+        std::vector<Entity*> roots;
+        roots.swap(destroyEntities_);
+        for (Entity* e : roots) {
+            Transform* p = e->transform().parent();
+            if (p && p->entity().destroyRequested_) continue;  // goes with its parent
+            destroyNow(*e);
+        }
+    }
+    std::erase(components_, nullptr);
+    std::erase(startQueue_, nullptr);
+}
+
+void World::destroyNow(Entity& root) {
+    std::vector<Entity*> doomed;
+    collectDestroy(root, doomed);
+    for (Entity* e : doomed) e->destroyRequested_ = true;
+    // disabled calls first (parents before children), then destroyed calls
+    for (Entity* e : doomed)
+        for (auto& c : e->components_) deactivate(*c);
+    for (Entity* e : doomed)
+        for (auto& c : e->components_) {
+            if (c->created_) c->onDestroy();
+            routines_.stopAll(c.get(), RoutineScheduler::Scope::Everything);
+        }
+    if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
+    std::vector<Entity*> sorted = doomed;
+    std::sort(sorted.begin(), sorted.end());
+    auto isDoomed = [&](Entity* e) { return std::binary_search(sorted.begin(), sorted.end(), e); };
+    std::erase_if(components_, [&](Component* c) { return c && isDoomed(c->entity_); });
+    std::erase_if(startQueue_, [&](Component* c) { return c && isDoomed(c->entity_); });
+    // Free children before parents so no transform outlives its parent's bookkeeping.
+    std::vector<std::unique_ptr<Entity>> freed;
+    auto mid = std::stable_partition(entities_.begin(), entities_.end(),
+                                     [&](const std::unique_ptr<Entity>& e) { return !isDoomed(e.get()); });
+    for (auto it = mid; it != entities_.end(); ++it) freed.push_back(std::move(*it));
+    entities_.erase(mid, entities_.end());
+    for (auto& e : freed) e->components_.clear();
+    freed.clear();
+}
+
+void World::destroyScene(int sceneId) {
+    for (auto& e : entities_)
+        if (e->scene_ == sceneId && !e->transform().parent() && !e->staged_) destroy(*e);
+    processDestroys();
+}
+
+} // namespace sk
