@@ -1,0 +1,576 @@
+#include "platform/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <btBulletCollisionCommon.h>
+#include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
+
+#include "platform/physics/rigidbody.h"
+
+namespace sk {
+
+// One registered collider as the collision world holds it.
+struct PhysicsBody {
+    Collider* collider = nullptr;
+    std::uint64_t serial = 0;  // registration order, for stable results
+    btCollisionObject object;
+    std::unique_ptr<btCollisionShape> shape;
+    // a mesh shape reads its triangles from here, so they live as long as the shape
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+
+    glm::mat4 matrix{0};  // what the last sync saw; all zeros forces the first one
+    vec3 center{0};
+    ShapeKey key;
+    ColliderShape built;
+    bool hasShape = false;
+    bool inWorld = false;  // a shape without triangles or a non-finite pose stays out
+    bool warnedPose = false;
+    Bounds aabb = Bounds::empty();
+};
+
+struct BulletState {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btNullPairCache pairs;  // no dynamics: nothing ever asks the broadphase for its pairs
+    btDbvtBroadphase broadphase{&pairs};
+    btCollisionWorld world{&dispatcher, &broadphase, &config};
+};
+
+namespace {
+
+btVector3 toBt(vec3 v) { return {v.x, v.y, v.z}; }
+vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+btQuaternion toBt(quat q) { return {q.x, q.y, q.z, q.w}; }
+
+bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const glm::mat4& m) {
+    for (int i = 0; i < 4; ++i)
+        if (!finite(vec3(m[i])) || !std::isfinite(m[i][3])) return false;
+    return true;
+}
+
+Collider* colliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
+
+// Bullet's margins keep convex tests robust, but a box keeps its margin inside its extents,
+// so a thin box needs a thinner margin.
+constexpr float kBoxMargin = 0.04f;
+// Rays are cut down to the part inside the world's box grown by this much, so their start
+// is never on a surface and a long ray keeps its precision.
+constexpr float kClipPadding = 1.0f;
+
+// The part [t0, t1] of origin + t * dir (dir of unit length) within maxDistance that lies
+// inside the box; false when none does.
+bool clipToBox(vec3 origin, vec3 dir, float maxDistance, const Bounds& box, float& t0, float& t1) {
+    if (box.isEmpty()) return false;
+    t0 = 0;
+    t1 = maxDistance;
+    for (int i = 0; i < 3; ++i) {
+        if (std::abs(dir[i]) < 1e-12f) {
+            if (origin[i] < box.min[i] || origin[i] > box.max[i]) return false;
+            continue;
+        }
+        float a = (box.min[i] - origin[i]) / dir[i];
+        float b = (box.max[i] - origin[i]) / dir[i];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+Bounds grown(const Bounds& b, float by) {
+    if (b.isEmpty()) return b;
+    return {b.min - vec3(by), b.max + vec3(by)};
+}
+
+// A cast along a line: unit direction, the clipped span, and Bullet's segment ends.
+struct Cast {
+    vec3 origin{0};
+    vec3 dir{0};
+    float t0 = 0;
+    float t1 = 0;
+    vec3 from() const { return origin + dir * t0; }
+    vec3 to() const { return origin + dir * t1; }
+    float distanceAt(float fraction) const { return t0 + fraction * (t1 - t0); }
+};
+
+std::optional<Cast> makeCast(vec3 origin, vec3 direction, float maxDistance, const Bounds& world, float padding) {
+    if (!finite(origin) || !finite(direction) || std::isnan(maxDistance) || maxDistance <= 0) return std::nullopt;
+    const float length = glm::length(direction);
+    if (!(length > 1e-12f) || !std::isfinite(length)) return std::nullopt;
+    Cast c;
+    c.origin = origin;
+    c.dir = direction / length;
+    if (!clipToBox(origin, c.dir, maxDistance, grown(world, padding), c.t0, c.t1)) return std::nullopt;
+    if (c.t1 - c.t0 <= 0) return std::nullopt;
+    return c;
+}
+
+struct Filter {
+    const PhysicsWorld* physics = nullptr;
+    LayerMask mask;
+    QueryTriggers triggers = QueryTriggers::Ignore;
+    const Collider* self = nullptr;
+
+    bool passes(const btCollisionObject* o) const {
+        const Collider* c = colliderOf(o);
+        if (!c || !mask.contains(c->layer())) return false;
+        if (triggers == QueryTriggers::Ignore && c->actsAsTrigger()) return false;
+        if (self && (c == self || physics->collisionIgnored(*self, *c))) return false;
+        return true;
+    }
+    bool passes(const btBroadphaseProxy* p) const { return passes(static_cast<const btCollisionObject*>(p->m_clientObject)); }
+};
+
+RaycastHit makeHit(Collider* c, vec3 point, vec3 normal, float distance) {
+    RaycastHit h;
+    h.point = point;
+    const float n = glm::length(normal);
+    h.normal = n > 0 ? normal / n : vec3(0);
+    h.distance = distance;
+    h.collider = c;
+    h.transform = &c->transform();
+    h.rigidbody = c->attachedRigidbody();
+    return h;
+}
+
+struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
+    ClosestRay(const Cast& cast, Filter f) : ClosestRayResultCallback(toBt(cast.from()), toBt(cast.to())), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
+    Filter filter;
+};
+
+// Keeps the nearest hit of each collider: a mesh reports every triangle the ray crosses.
+struct AllRays final : btCollisionWorld::RayResultCallback {
+    struct Entry {
+        const btCollisionObject* object;
+        float fraction;
+        btVector3 normal;
+    };
+    explicit AllRays(Filter f) : filter(f) {}
+    bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const btCollisionObject* o = r.m_collisionObject;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        m_collisionObject = o;
+        for (Entry& e : entries)
+            if (e.object == o) {
+                if (r.m_hitFraction < e.fraction) e = {o, r.m_hitFraction, n};
+                return m_closestHitFraction;
+            }
+        entries.push_back({o, r.m_hitFraction, n});
+        return m_closestHitFraction;  // stays 1: every hit along the whole ray is wanted
+    }
+    Filter filter;
+    std::vector<Entry> entries;
+};
+
+struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
+    ClosestSweep(const Cast& cast, Filter f, bool skipStartOverlaps)
+        : ClosestConvexResultCallback(toBt(cast.from()), toBt(cast.to())), filter(f), skipStart(skipStartOverlaps) {}
+    bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        if (skipStart && r.m_hitFraction <= 0) return m_closestHitFraction;
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+    }
+    Filter filter;
+    bool skipStart;
+};
+
+// Everything that overlaps the query object (penetration, not mere proximity).
+struct Overlaps final : btCollisionWorld::ContactResultCallback {
+    Overlaps(const btCollisionObject* query, Filter f) : query(query), filter(f) {}
+    bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                             const btCollisionObjectWrapper* b, int, int) override {
+        if (cp.getDistance() >= 0) return 0;
+        const btCollisionObject* other = a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
+        if (std::find(found.begin(), found.end(), other) == found.end()) found.push_back(other);
+        return 0;
+    }
+    const btCollisionObject* query;
+    Filter filter;
+    std::vector<const btCollisionObject*> found;
+};
+
+std::unique_ptr<btCollisionShape> convexShape(const ColliderShape& s) {
+    switch (s.kind) {
+        case ShapeKind::Box: {
+            vec3 half = glm::max(s.halfExtents, vec3(1e-4f));
+            auto box = std::make_unique<btBoxShape>(toBt(half));
+            float margin = std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z}));
+            box->setMargin(margin);  // keeps the outer extents
+            return box;
+        }
+        case ShapeKind::Sphere: return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
+        case ShapeKind::Capsule: {
+            const float r = std::max(s.radius, 1e-4f);
+            if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, s.segment);
+            if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, s.segment);
+            return std::make_unique<btCapsuleShape>(r, s.segment);
+        }
+        case ShapeKind::Mesh: break;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<btCollisionShape> capsuleShape(const CapsuleCollider::Segment& c, btTransform& pose) {
+    const vec3 axis = c.top - c.bottom;
+    const float length = glm::length(axis);
+    // Bullet's capsule runs along its local y; turn y onto the segment
+    const quat turn = length > 1e-6f ? quat(kUp, axis / length) : kIdentity;
+    pose.setIdentity();
+    pose.setOrigin(toBt((c.bottom + c.top) * 0.5f));
+    pose.setRotation(toBt(turn));
+    return std::make_unique<btCapsuleShape>(std::max(c.radius, 1e-4f), length);
+}
+
+}  // namespace
+
+// ---- registration ---------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<BulletState>()) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (auto& b : bodies_) {
+        if (b->inWorld) bullet_->world.removeCollisionObject(&b->object);
+        b->collider->body_ = nullptr;
+    }
+}
+
+void PhysicsWorld::add(Collider& c) {
+    if (c.body_) return;
+    auto body = std::make_unique<PhysicsBody>();
+    body->collider = &c;
+    body->serial = nextSerial_++;
+    body->object.setUserPointer(&c);
+    if (c.isTrigger && !c.canBeTrigger())
+        world_.log().warning("MeshCollider at " + c.entity().path() + " cannot be a trigger; it acts as a solid");
+    c.body_ = body.get();
+    bodies_.push_back(std::move(body));
+    ++addsSinceOptimize_;
+    syncBody(*bodies_.back());
+}
+
+void PhysicsWorld::remove(Collider& c) {
+    if (!c.body_) return;
+    // Out of the world first, so the leave hooks below no longer see it in queries.
+    auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& b) { return b.get() == c.body_; });
+    if ((*it)->inWorld) bullet_->world.removeCollisionObject(&(*it)->object);
+    bodies_.erase(it);
+    c.body_ = nullptr;
+
+    std::vector<PairKey> leaving;
+    for (auto& [key, contact] : contacts_)
+        if (contact.a == &c || contact.b == &c) leaving.push_back(key);
+    for (const PairKey& key : leaving) deliverLeave(key);
+}
+
+void PhysicsWorld::forget(const Collider& c) {
+    const std::uint64_t id = c.objectId();
+    std::erase_if(ignored_, [&](const PairKey& k) { return k.first == id || k.second == id; });
+}
+
+// ---- transforms ------------------------------------------------------------------------------
+
+void PhysicsWorld::syncTransforms() {
+    for (auto& b : bodies_) syncBody(*b);
+    if (addsSinceOptimize_ > 64 && addsSinceOptimize_ * 4 > bodies_.size()) {
+        // a scene build inserts one by one; rebuild the tree once it has settled
+        bullet_->broadphase.optimize();
+        addsSinceOptimize_ = 0;
+    }
+}
+
+void PhysicsWorld::syncBody(PhysicsBody& body) {
+    Collider& c = *body.collider;
+    const glm::mat4& m = c.transform().localToWorld();
+    const ShapeKey key = c.shapeKey();
+    if (m == body.matrix && c.center == body.center && key == body.key && body.hasShape) return;
+    body.matrix = m;
+    body.center = c.center;
+    body.key = key;
+
+    const bool poseOk = finite(m) && finite(c.center);
+    if (!poseOk) {
+        if (!body.warnedPose)
+            world_.log().warning("collider at " + c.entity().path() + " has a non-finite transform; it is left out of queries");
+        body.warnedPose = true;
+        if (body.inWorld) bullet_->world.removeCollisionObject(&body.object);
+        body.inWorld = false;
+        body.aabb = Bounds::empty();
+        return;
+    }
+    body.warnedPose = false;
+
+    const ColliderShape shape = c.shape();
+    if (!body.hasShape || !(shape == body.built)) rebuildShape(body, shape);
+    btTransform pose;
+    pose.setOrigin(toBt(c.worldPosition()));
+    pose.setRotation(toBt(c.worldRotation()));
+    body.object.setWorldTransform(pose);
+
+    const bool wanted = body.shape != nullptr;
+    if (wanted && !body.inWorld) {
+        bullet_->world.addCollisionObject(&body.object);
+        body.inWorld = true;
+    } else if (!wanted && body.inWorld) {
+        bullet_->world.removeCollisionObject(&body.object);
+        body.inWorld = false;
+    } else if (wanted) {
+        bullet_->world.updateSingleAabb(&body.object);
+    }
+    body.aabb = Bounds::empty();
+    if (body.inWorld) {
+        btVector3 lo, hi;
+        body.object.getCollisionShape()->getAabb(pose, lo, hi);
+        body.aabb = {fromBt(lo), fromBt(hi)};
+    }
+}
+
+void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
+    // the object must not point at the shape while it changes
+    if (body.inWorld) {
+        bullet_->world.removeCollisionObject(&body.object);
+        body.inWorld = false;
+    }
+    body.built = shape;
+    body.hasShape = true;
+    body.shape.reset();
+    body.meshData.reset();
+    body.object.setCollisionShape(nullptr);
+    if (shape.kind != ShapeKind::Mesh) {
+        body.shape = convexShape(shape);
+    } else {
+        const auto& mesh = static_cast<const MeshCollider&>(*body.collider);
+        const std::size_t valid = mesh.validTriangleCount();
+        if (valid * 3 != mesh.indices.size())
+            world_.log().warning("MeshCollider at " + mesh.entity().path() + ": " +
+                                 std::to_string(mesh.indices.size() / 3 - valid + (mesh.indices.size() % 3 ? 1 : 0)) +
+                                 " triangle(s) with missing vertices are skipped");
+        if (valid == 0) return;  // nothing to hit; stays out of the world
+        body.meshVertices.clear();
+        for (vec3 v : mesh.vertices) {
+            vec3 p = shape.linear * v;
+            body.meshVertices.insert(body.meshVertices.end(), {p.x, p.y, p.z});
+        }
+        body.meshIndices.clear();
+        const int count = static_cast<int>(mesh.vertices.size());
+        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+            if (std::all_of(&mesh.indices[i], &mesh.indices[i] + 3, [&](int v) { return v >= 0 && v < count; }))
+                body.meshIndices.insert(body.meshIndices.end(), &mesh.indices[i], &mesh.indices[i] + 3);
+        btIndexedMesh part;
+        part.m_numTriangles = static_cast<int>(valid);
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(body.meshIndices.data());
+        part.m_triangleIndexStride = 3 * sizeof(int);
+        part.m_numVertices = count;
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(body.meshVertices.data());
+        part.m_vertexStride = 3 * sizeof(btScalar);
+        part.m_indexType = PHY_INTEGER;
+        part.m_vertexType = PHY_FLOAT;
+        body.meshData = std::make_unique<btTriangleIndexVertexArray>();
+        body.meshData->addIndexedMesh(part, PHY_INTEGER);
+        body.shape = std::make_unique<btBvhTriangleMeshShape>(body.meshData.get(), true);
+    }
+    body.object.setCollisionShape(body.shape.get());
+}
+
+Bounds PhysicsWorld::worldBounds() {
+    syncTransforms();
+    Bounds all = Bounds::empty();
+    for (auto& b : bodies_) all.encapsulate(b->aabb);
+    return all;
+}
+
+// ---- queries ---------------------------------------------------------------------------------
+
+std::optional<RaycastHit> PhysicsWorld::raycast(vec3 origin, vec3 direction, float maxDistance, LayerMask mask,
+                                                QueryTriggers triggers) {
+    auto cast = makeCast(origin, direction, maxDistance, worldBounds(), kClipPadding);
+    if (!cast) return std::nullopt;
+    ClosestRay cb(*cast, Filter{this, mask, triggers, nullptr});
+    bullet_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    return makeHit(colliderOf(cb.m_collisionObject), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
+                   cast->distanceAt(cb.m_closestHitFraction));
+}
+
+std::vector<RaycastHit> PhysicsWorld::raycastAll(vec3 origin, vec3 direction, float maxDistance, LayerMask mask,
+                                                 QueryTriggers triggers) {
+    std::vector<RaycastHit> out;
+    auto cast = makeCast(origin, direction, maxDistance, worldBounds(), kClipPadding);
+    if (!cast) return out;
+    AllRays cb(Filter{this, mask, triggers, nullptr});
+    bullet_->world.rayTest(toBt(cast->from()), toBt(cast->to()), cb);
+    out.reserve(cb.entries.size());
+    for (const auto& e : cb.entries) {
+        const float d = cast->distanceAt(e.fraction);
+        out.push_back(makeHit(colliderOf(e.object), cast->origin + cast->dir * d, fromBt(e.normal), d));
+    }
+    return out;
+}
+
+std::optional<RaycastHit> PhysicsWorld::sphereCast(vec3 origin, float radius, vec3 direction, float maxDistance,
+                                                   LayerMask mask, QueryTriggers triggers) {
+    if (!(radius > 0) || !std::isfinite(radius)) return std::nullopt;
+    auto cast = makeCast(origin, direction, maxDistance, worldBounds(), kClipPadding + radius);
+    if (!cast) return std::nullopt;
+    btSphereShape sphere(radius);
+    btTransform from, to;
+    from.setIdentity();
+    to.setIdentity();
+    from.setOrigin(toBt(cast->from()));
+    to.setOrigin(toBt(cast->to()));
+    ClosestSweep cb(*cast, Filter{this, mask, triggers, nullptr}, true);
+    bullet_->world.convexSweepTest(&sphere, from, to, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    return makeHit(colliderOf(cb.m_hitCollisionObject), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
+                   cast->distanceAt(cb.m_closestHitFraction));
+}
+
+bool PhysicsWorld::lineTest(vec3 from, vec3 to, LayerMask mask, QueryTriggers triggers) {
+    const float length = glm::length(to - from);
+    return raycast(from, to - from, length, mask, triggers).has_value();
+}
+
+std::optional<RaycastHit> PhysicsWorld::sweepCapsule(const CapsuleCollider::Segment& capsule, vec3 direction,
+                                                     float maxDistance, const Collider* self, LayerMask mask,
+                                                     QueryTriggers triggers) {
+    if (!finite(capsule.bottom) || !finite(capsule.top) || !(capsule.radius > 0)) return std::nullopt;
+    const vec3 mid = (capsule.bottom + capsule.top) * 0.5f;
+    const float reach = capsule.radius + 0.5f * glm::length(capsule.top - capsule.bottom);
+    auto cast = makeCast(mid, direction, maxDistance, worldBounds(), kClipPadding + reach);
+    if (!cast) return std::nullopt;
+    btTransform from;
+    auto shape = capsuleShape(capsule, from);
+    btTransform to = from;
+    from.setOrigin(toBt(cast->from()));
+    to.setOrigin(toBt(cast->to()));
+    ClosestSweep cb(*cast, Filter{this, mask, triggers, self}, false);
+    bullet_->world.convexSweepTest(static_cast<btConvexShape*>(shape.get()), from, to, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    return makeHit(colliderOf(cb.m_hitCollisionObject), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
+                   cast->distanceAt(cb.m_closestHitFraction));
+}
+
+std::vector<Collider*> PhysicsWorld::overlapCapsule(const CapsuleCollider::Segment& capsule, const Collider* self,
+                                                    LayerMask mask, QueryTriggers triggers) {
+    std::vector<Collider*> out;
+    if (!finite(capsule.bottom) || !finite(capsule.top) || !(capsule.radius > 0)) return out;
+    syncTransforms();
+    btTransform pose;
+    auto shape = capsuleShape(capsule, pose);
+    btCollisionObject query;
+    query.setCollisionShape(shape.get());
+    query.setWorldTransform(pose);
+    Overlaps cb(&query, Filter{this, mask, triggers, self});
+    bullet_->world.contactTest(&query, cb);
+    for (const btCollisionObject* o : cb.found) out.push_back(colliderOf(o));
+    std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->body_->serial < b->body_->serial; });
+    return out;
+}
+
+std::vector<Collider*> PhysicsWorld::overlapSphere(vec3 center, float radius, const Collider* self, LayerMask mask,
+                                                   QueryTriggers triggers) {
+    return overlapCapsule({center, center, radius}, self, mask, triggers);
+}
+
+// ---- switched-off pairs ----------------------------------------------------------------------
+
+PhysicsWorld::PairKey PhysicsWorld::keyOf(const Collider& a, const Collider& b) {
+    return std::minmax(a.objectId(), b.objectId());
+}
+
+void PhysicsWorld::ignoreCollision(const Collider& a, const Collider& b, bool ignore) {
+    if (&a == &b) return;
+    if (ignore)
+        ignored_.insert(keyOf(a, b));
+    else
+        ignored_.erase(keyOf(a, b));
+}
+
+bool PhysicsWorld::collisionIgnored(const Collider& a, const Collider& b) const {
+    return !ignored_.empty() && ignored_.count(keyOf(a, b)) != 0;
+}
+
+// ---- triggers --------------------------------------------------------------------------------
+
+bool PhysicsWorld::reportable(const Collider& a, const Collider& b) const {
+    if (&a.entity() == &b.entity() || collisionIgnored(a, b)) return false;
+    const Rigidbody* body = a.attachedRigidbody();
+    return !body || body != b.attachedRigidbody();
+}
+
+std::map<PhysicsWorld::PairKey, PhysicsWorld::Contact> PhysicsWorld::findTriggerContacts() {
+    std::map<PairKey, Contact> found;
+    for (auto& body : bodies_) {
+        Collider& trigger = *body->collider;
+        if (!trigger.actsAsTrigger() || !body->inWorld) continue;
+        Overlaps cb(&body->object, Filter{this, LayerMask::everything(), QueryTriggers::Collide, nullptr});
+        bullet_->world.contactTest(&body->object, cb);
+        for (const btCollisionObject* o : cb.found) {
+            Collider& other = *colliderOf(o);
+            if (!reportable(trigger, other)) continue;
+            const PairKey key = keyOf(trigger, other);
+            if (found.count(key)) continue;  // two triggers find each other twice
+            const bool otherFirst = other.actsAsTrigger() && other.objectId() < trigger.objectId();
+            found.emplace(key, otherFirst ? Contact{&other, &trigger} : Contact{&trigger, &other});
+        }
+    }
+    return found;
+}
+
+namespace {
+void notify(Entity& entity, Collider& other, bool enter) {
+    // hooks may add components; walk the ones that were there
+    std::vector<Component*> targets;
+    for (auto& c : entity.components()) targets.push_back(c.get());
+    for (Component* c : targets) {
+        if (!c->created() || !c->enabled()) continue;
+        if (enter)
+            c->onTriggerEnter(other);
+        else
+            c->onTriggerExit(other);
+    }
+}
+}  // namespace
+
+void PhysicsWorld::deliverLeave(const PairKey& key) {
+    auto it = contacts_.find(key);
+    if (it == contacts_.end()) return;
+    const Contact gone = it->second;
+    contacts_.erase(it);
+    if (gone.aEntered) notify(gone.a->entity(), *gone.b, false);
+    if (gone.bEntered) notify(gone.b->entity(), *gone.a, false);
+}
+
+void PhysicsWorld::beforeUpdate() {
+    syncTransforms();
+    const std::map<PairKey, Contact> now = findTriggerContacts();
+
+    // Leaves first: pairs that no longer overlap.
+    std::vector<PairKey> ended;
+    for (auto& [key, contact] : contacts_)
+        if (!now.count(key)) ended.push_back(key);
+    for (const PairKey& key : ended) deliverLeave(key);
+
+    // Then enters. Hooks run in between, so each pair is checked again as it comes up: a
+    // collider that went away meanwhile has no enter, and a side that never heard the
+    // enter hears no leave.
+    for (const auto& [key, contact] : now) {
+        if (contacts_.count(key) || !contact.a->registered() || !contact.b->registered()) continue;
+        contacts_[key] = {contact.a, contact.b, true, false};
+        notify(contact.a->entity(), *contact.b, true);
+        auto it = contacts_.find(key);
+        if (it == contacts_.end()) continue;
+        it->second.bEntered = true;
+        notify(contact.b->entity(), *contact.a, true);
+    }
+}
+
+} // namespace sk

@@ -1,0 +1,127 @@
+#pragma once
+// The physics world service (world.service<PhysicsWorld>()): every registered collider in
+// one collision world with a bounding-volume tree broadphase. It answers ray, sphere and
+// capsule queries, and reports trigger enters and leaves once per frame (frame step 2).
+//
+// Transforms: before every query, and before the trigger step, each registered collider
+// whose world matrix, centre or shape changed since it was last seen is moved. The check
+// reads each collider's cached world matrix, so a query sees every move made before it.
+//
+// Queries:
+// - directions need not be unit length; a zero direction, a distance of 0 or less, or a
+//   non-finite input finds nothing;
+// - a ray (or sphere) that starts inside a collider does not report that collider, and a
+//   sphere that starts overlapping one does not report it; capsule sweeps do report what
+//   they start pressed against (at distance 0) when they move into it, so a motor cannot
+//   tunnel, and not what they move away from;
+// - triggers are ignored unless the call asks for QueryTriggers::Collide;
+// - switched-off pairs (ignoreCollision) matter to the character queries, through their
+//   `self` collider, and to trigger reports; rays see everything in their mask.
+//
+// Triggers: a pair is reported when at least one of its colliders is a trigger and they
+// overlap, except pairs on one entity, pairs of one rigid body, and switched-off pairs.
+// Each enter and each leave reaches every enabled component of both entities once, the
+// trigger's side first; leaves of a frame come before its enters. A collider that leaves
+// the world while inside (disabled, its entity deactivated or destroyed) reports its
+// leaves at that moment, to both sides, while it is still alive; so does switching off
+// a pair, at the next trigger step. Layers play no part in trigger reports. Mesh
+// colliders are never triggers (the flag is ignored, with a warning).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/world.h"
+#include "platform/physics/bounds.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/layer_mask.h"
+#include "platform/physics/raycast_hit.h"
+
+namespace sk {
+
+struct BulletState;
+
+class PhysicsWorld final : public WorldService {
+public:
+    explicit PhysicsWorld(World& world);
+    ~PhysicsWorld() override;
+
+    // The nearest hit along the ray within maxDistance.
+    std::optional<RaycastHit> raycast(vec3 origin, vec3 direction, float maxDistance = kInfinity,
+                                      LayerMask mask = kDefaultRaycastLayers,
+                                      QueryTriggers triggers = QueryTriggers::Ignore);
+    // Every collider along the ray, once each (its nearest hit), in no promised order.
+    std::vector<RaycastHit> raycastAll(vec3 origin, vec3 direction, float maxDistance = kInfinity,
+                                       LayerMask mask = kDefaultRaycastLayers,
+                                       QueryTriggers triggers = QueryTriggers::Ignore);
+    // The first collider a sphere of `radius` touches as it moves from origin along
+    // direction; distance is how far its centre travelled.
+    std::optional<RaycastHit> sphereCast(vec3 origin, float radius, vec3 direction, float maxDistance = kInfinity,
+                                         LayerMask mask = kDefaultRaycastLayers,
+                                         QueryTriggers triggers = QueryTriggers::Ignore);
+    // True when something lies on the segment between the two points.
+    bool lineTest(vec3 from, vec3 to, LayerMask mask = kDefaultRaycastLayers,
+                  QueryTriggers triggers = QueryTriggers::Ignore);
+
+    // Character queries. `self` (usually the motor's own capsule) and every collider whose
+    // pair with it is switched off are left out.
+    std::optional<RaycastHit> sweepCapsule(const CapsuleCollider::Segment& capsule, vec3 direction, float maxDistance,
+                                           const Collider* self = nullptr, LayerMask mask = kDefaultRaycastLayers,
+                                           QueryTriggers triggers = QueryTriggers::Ignore);
+    // Colliders that the shape overlaps, in registration order.
+    std::vector<Collider*> overlapCapsule(const CapsuleCollider::Segment& capsule, const Collider* self = nullptr,
+                                          LayerMask mask = kDefaultRaycastLayers,
+                                          QueryTriggers triggers = QueryTriggers::Ignore);
+    std::vector<Collider*> overlapSphere(vec3 center, float radius, const Collider* self = nullptr,
+                                         LayerMask mask = kDefaultRaycastLayers,
+                                         QueryTriggers triggers = QueryTriggers::Ignore);
+
+    // Switches collisions between two colliders off (or back on). The switch lasts until
+    // it is turned back or one of them is destroyed, across disable and enable.
+    void ignoreCollision(const Collider& a, const Collider& b, bool ignore = true);
+    bool collisionIgnored(const Collider& a, const Collider& b) const;
+
+    // Frame step 2: trigger enters and leaves.
+    void beforeUpdate() override;
+
+    // Moves the colliders that moved; every query does this itself.
+    void syncTransforms();
+    std::size_t colliderCount() const { return bodies_.size(); }
+    // Around every registered collider (empty when there is none).
+    Bounds worldBounds();
+
+private:
+    friend class Collider;
+    using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // object ids, smaller first
+    struct Contact {
+        Collider* a = nullptr;  // the trigger (the first one by id when both are)
+        Collider* b = nullptr;
+        bool aEntered = false;  // enter delivered, so a leave is owed
+        bool bEntered = false;
+    };
+
+    void add(Collider& c);
+    void remove(Collider& c);
+    void forget(const Collider& c);
+    void syncBody(PhysicsBody& body);
+    void rebuildShape(PhysicsBody& body, const ColliderShape& shape);
+    std::map<PairKey, Contact> findTriggerContacts();
+    void deliverLeave(const PairKey& key);
+    bool reportable(const Collider& a, const Collider& b) const;
+    static PairKey keyOf(const Collider& a, const Collider& b);
+
+    World& world_;
+    std::unique_ptr<BulletState> bullet_;
+    std::vector<std::unique_ptr<PhysicsBody>> bodies_;  // registration order
+    std::uint64_t nextSerial_ = 0;
+    std::set<PairKey> ignored_;
+    std::map<PairKey, Contact> contacts_;
+    std::size_t addsSinceOptimize_ = 0;
+};
+
+} // namespace sk
