@@ -1,0 +1,55 @@
+#pragma once
+// The world's audio: the global listener pause, the sources that are sounding, and the
+// record of every sound started (the headless program has no speakers; tests and run
+// reports read this record instead).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
+namespace sk {
+
+class AudioSource;
+
+struct PlayedSound {
+    std::string clip;
+    std::string source;  // path of the source's entity
+    double time = 0;      // game clock when it started
+    double realTime = 0;
+    bool oneShot = false;
+    float volume = 1;     // the source's volume, times the one-shot's scale
+    float pitch = 1;
+    bool muted = false;
+};
+
+class AudioSystem final : public WorldService {
+public:
+    explicit AudioSystem(World& world) : world_(world) {}
+
+    // The listener pause: every source holds where it is until un-paused.
+    void setPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+
+    const std::vector<PlayedSound>& played() const { return played_; }
+    std::size_t countPlayed(std::string_view clip) const;
+    const PlayedSound* lastPlayed() const { return played_.empty() ? nullptr : &played_.back(); }
+    void clearPlayed() { played_.clear(); }
+
+    // Step 2: sounding sources move on by the frame's real time.
+    void beforeUpdate() override;
+
+private:
+    friend class AudioSource;
+    void started(AudioSource& source, const std::string& clip, bool oneShot, float volume);
+
+    World& world_;
+    bool paused_ = false;
+    std::vector<Ref<AudioSource>> sounding_;
+    std::vector<PlayedSound> played_;
+};
+
+} // namespace sk
