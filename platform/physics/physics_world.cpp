@@ -57,7 +57,7 @@ Collider* colliderOf(const btCollisionObject* o) { return static_cast<Collider*>
 
 // Bullet's margins keep convex tests robust, but a box keeps its margin inside its extents,
 // so a thin box needs a thinner margin.
-constexpr float kBoxMargin = 0.04f;
+constexpr float kBoxMargin = 0.01f;
 // Rays are cut down to the part inside the world's box grown by this much, so their start
 // is never on a surface and a long ray keeps its precision.
 constexpr float kClipPadding = 1.0f;
@@ -292,6 +292,7 @@ void PhysicsWorld::syncBody(PhysicsBody& body) {
     const glm::mat4& m = c.transform().localToWorld();
     const ShapeKey key = c.shapeKey();
     if (m == body.matrix && c.center == body.center && key == body.key && body.hasShape) return;
+    const bool authoredChange = !(key == body.key);
     body.matrix = m;
     body.center = c.center;
     body.key = key;
@@ -309,7 +310,7 @@ void PhysicsWorld::syncBody(PhysicsBody& body) {
     body.warnedPose = false;
 
     const ColliderShape shape = c.shape();
-    if (!body.hasShape || !(shape == body.built)) rebuildShape(body, shape);
+    if (!body.hasShape || authoredChange || !(shape == body.built)) rebuildShape(body, shape);
     btTransform pose;
     pose.setOrigin(toBt(c.worldPosition()));
     pose.setRotation(toBt(c.worldRotation()));
