@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -70,6 +71,10 @@ public:
     // solid (for meshes: as authored). Boxes and meshes are exact; spheres and capsules are
     // given as the box that holds them, which is all the nav mesh needs of them.
     virtual void appendTriangles(std::vector<vec3>& verts, std::vector<int>& tris) const;
+
+    // What is wrong with the authored values, if anything (logged, with the entity's path,
+    // when the collider registers); empty when they will do.
+    virtual std::string authoredProblem() const { return {}; }
 
     // Registered with the physics world (enabled, entity active, not yet disabled).
     bool registered() const { return body_ != nullptr; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace sk {
 
@@ -42,6 +43,12 @@ ColliderShape CapsuleCollider::shape() const {
 
 ShapeKey CapsuleCollider::shapeKey() const {
     return {vec4(radius, height, static_cast<float>(direction), 0), 0};
+}
+
+std::string CapsuleCollider::authoredProblem() const {
+    if (direction >= 0 && direction <= 2) return {};
+    return "CapsuleCollider direction " + std::to_string(direction) + " is not 0 (x), 1 (y) or 2 (z); using " +
+           std::to_string(std::clamp(direction, 0, 2));
 }
 
 CapsuleCollider::Segment CapsuleCollider::worldSegment() const {

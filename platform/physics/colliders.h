@@ -56,6 +56,7 @@ public:
         float radius = 0;
     };
     Segment worldSegment() const;
+    std::string authoredProblem() const override;
 
     template <class T>
     static void describe(FieldTable<T>& t) {

@@ -249,6 +249,8 @@ void PhysicsWorld::add(Collider& c) {
     body->collider = &c;
     body->serial = nextSerial_++;
     body->object.setUserPointer(&c);
+    if (std::string problem = c.authoredProblem(); !problem.empty())
+        world_.log().warning(problem + " at " + c.entity().path());
     if (c.isTrigger && !c.canBeTrigger())
         world_.log().warning("MeshCollider at " + c.entity().path() + " cannot be a trigger; it acts as a solid");
     c.body_ = body.get();

@@ -14,9 +14,10 @@ class PhysicsTest : public WorldTest {
 protected:
     PhysicsWorld& physics() { return world->service<PhysicsWorld>(); }
 
+    // `position` is local to the parent when there is one.
     Entity& entity(const std::string& name, vec3 position, Transform* parent = nullptr) {
         Entity& e = world->createEntity(name, parent);
-        e.transform().setPosition(position);
+        e.transform().setLocalPosition(position);
         return e;
     }
     BoxCollider& box(const std::string& name, vec3 position, vec3 size = vec3(1), int layer = 0) {

@@ -25,7 +25,7 @@ std::vector<std::string> namesOf(const std::vector<RaycastHit>& hits) {
 TEST_F(PhysicsTest, RaycastReportsTheNearestHitWithItsPointNormalAndBody) {
     Entity& enemy = entity("Enemy", {0, 0, 10});
     enemy.addComponent<Rigidbody>();
-    Entity& chest = entity("Chest", {0, 0, 10}, &enemy.transform());
+    Entity& chest = entity("Chest", {0, 0, 0}, &enemy.transform());
     chest.addComponent<BoxCollider>().size = vec3(2);
     box("Wall", {0, 0, 20}, vec3(4));
 
