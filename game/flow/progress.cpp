@@ -1,0 +1,52 @@
+#include "game/flow/progress.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/core/prefs.h"
+
+namespace game {
+
+namespace keys {
+std::string levelUnlocked(int levelNumber) { return "LevelUnlocked" + std::to_string(levelNumber); }
+std::string levelUnlocked(std::string_view buttonName) { return "LevelUnlocked" + std::string(buttonName); }
+std::string weaponUnlock(std::string_view displayName) { return std::string(displayName) + "IsUnLock"; }
+}  // namespace keys
+
+std::int32_t addCash(sk::PrefsStore& prefs, std::int64_t amount) {
+    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
+    std::int64_t sum = std::clamp<std::int64_t>(std::int64_t{prefs.getInt(keys::Cash)} + amount, lo, hi);
+    prefs.setInt(keys::Cash, static_cast<std::int32_t>(sum));
+    return static_cast<std::int32_t>(sum);
+}
+
+namespace {
+void seedIfAbsent(sk::PrefsStore& prefs, std::string_view key, std::int32_t value) {
+    if (!prefs.hasKey(key)) prefs.setInt(key, value);
+}
+}  // namespace
+
+void seedProgress(sk::PrefsStore& prefs, const std::vector<std::string>& weaponNames,
+                  const std::vector<std::string>& levelNames) {
+    for (const std::string& w : weaponNames) seedIfAbsent(prefs, keys::weaponUnlock(w), 0);
+    for (const std::string& l : levelNames) seedIfAbsent(prefs, keys::levelUnlocked(l), 0);
+    seedIfAbsent(prefs, keys::GunUnlocked, 1);
+    seedIfAbsent(prefs, keys::TotalWeaponsInInventry, 1);
+    seedIfAbsent(prefs, keys::Weapon_No, 1);
+    seedIfAbsent(prefs, keys::UP, 2000);
+    seedIfAbsent(prefs, keys::NUP, 0);
+    seedIfAbsent(prefs, keys::CO, 0);
+
+    for (std::size_t i = 0; i < 2 && i < weaponNames.size(); ++i) prefs.setInt(keys::weaponUnlock(weaponNames[i]), 1);
+    for (int pos : kModeFirstLevelPositions)
+        if (static_cast<std::size_t>(pos) < levelNames.size())
+            prefs.setInt(keys::levelUnlocked(levelNames[static_cast<std::size_t>(pos)]), 1);
+}
+
+int modeOfLevelIndex(int levelIndex) {
+    if (levelIndex < 0 || levelIndex >= kLevelCount) return -1;
+    return levelIndex / kLevelsPerMode;
+}
+
+}  // namespace game
