@@ -1,0 +1,254 @@
+#include "platform/nav/nav_mesh.h"
+
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <cmath>
+#include <string>
+
+namespace sk {
+
+namespace {
+
+static_assert(sizeof(vec3) == 3 * sizeof(float), "Recast reads vertices as packed float triples");
+
+constexpr int kQueryNodes = 4096;
+constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxCorners = 256;
+constexpr int kVertsPerPoly = 6;
+constexpr unsigned short kWalkFlag = 1;
+// One tile holds the whole level; its vertices are stored in 16 bits of cells.
+constexpr int kMaxGridCells = 16384;
+
+float* raw(vec3& v) { return &v.x; }
+const float* raw(const vec3& v) { return &v.x; }
+
+// Recast reports through its context; keep the errors for the build's message.
+class BuildContext final : public rcContext {
+public:
+    std::string errors;
+
+protected:
+    void doLog(const rcLogCategory category, const char* msg, const int len) override {
+        if (category != RC_LOG_ERROR) return;
+        if (!errors.empty()) errors += "; ";
+        errors.append(msg, static_cast<std::size_t>(len));
+    }
+};
+
+struct RecastDeleter {
+    void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+    void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+    void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+    void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+    void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+template <class T>
+using RecastPtr = std::unique_ptr<T, RecastDeleter>;
+
+Status checkSettings(const NavBuildSettings& s) {
+    if (!(s.cellSize > 0) || !(s.cellHeight > 0)) return Status::error("cell size and cell height must be above 0");
+    if (!(s.agentRadius >= 0) || !(s.agentMaxClimb >= 0)) return Status::error("agent radius and climb must not be negative");
+    if (!(s.agentHeight >= 3 * s.cellHeight)) return Status::error("agent height must be at least three cell heights");
+    if (!(s.agentMaxSlope >= 0 && s.agentMaxSlope < 90)) return Status::error("max slope must be in [0, 90) degrees");
+    if (s.agentRadius / s.cellSize >= 255 || s.agentHeight / s.cellHeight >= 255)
+        return Status::error("agent too large for the cell size");
+    return {};
+}
+
+Status fail(const char* step, const BuildContext& ctx) {
+    std::string msg = std::string(step) + " failed";
+    if (!ctx.errors.empty()) msg += ": " + ctx.errors;
+    return Status::error(msg);
+}
+
+} // namespace
+
+NavMesh::~NavMesh() {
+    dtFreeNavMeshQuery(query_);
+    dtFreeNavMesh(mesh_);
+}
+
+Result<std::unique_ptr<NavMesh>> NavMesh::build(std::span<const vec3> verts, std::span<const int> tris,
+                                                const NavBuildSettings& s) {
+    if (Status st = checkSettings(s); !st) return st;
+    if (tris.empty() || tris.size() % 3 != 0) return Status::error("no triangles to build from");
+    const int nv = static_cast<int>(verts.size());
+    for (int i : tris)
+        if (i < 0 || i >= nv) return Status::error("triangle index " + std::to_string(i) + " names no vertex");
+    for (std::size_t i = 0; i < verts.size(); ++i)
+        if (!std::isfinite(verts[i].x) || !std::isfinite(verts[i].y) || !std::isfinite(verts[i].z))
+            return Status::error("vertex " + std::to_string(i) + " is not a finite point");
+    const int nt = static_cast<int>(tris.size() / 3);
+
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentMaxSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentMaxClimb / s.cellHeight));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / s.cellSize);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = static_cast<int>(s.minRegionArea / (s.cellSize * s.cellSize));
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = kVertsPerPoly;
+    cfg.detailSampleDist = s.cellSize * 6;
+    cfg.detailSampleMaxError = s.cellHeight;
+    rcCalcBounds(raw(verts[0]), nv, cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    // Recast crashes on a grid without cells: geometry flat along x or z has nothing to walk on.
+    if (cfg.width < 1 || cfg.height < 1) return Status::error("nothing walkable: the geometry has no width along x or z");
+    if (cfg.width > kMaxGridCells || cfg.height > kMaxGridCells)
+        return Status::error("level of " + std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
+                             " cells is too large for one tile; raise the cell size");
+
+    BuildContext ctx;
+
+    // Rasterise: walkable faces by slope, everything else as solid.
+    RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return fail("heightfield", ctx);
+    std::vector<unsigned char> areas(static_cast<std::size_t>(nt), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, raw(verts[0]), nv, tris.data(), nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, raw(verts[0]), nv, tris.data(), areas.data(), nt, *solid, cfg.walkableClimb))
+        return fail("rasterising", ctx);
+
+    // Filter: steps stay walkable, ledges and low ceilings do not.
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    // Regions: erode by the agent radius, then split the open space into regions.
+    RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+        return fail("compacting", ctx);
+    solid.reset();
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("eroding", ctx);
+    if (!rcBuildDistanceField(&ctx, *chf)) return fail("distance field", ctx);
+    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions", ctx);
+
+    // Polygons: trace region outlines, make convex polygons, add the height detail.
+    RecastPtr<rcContourSet> contours(rcAllocContourSet());
+    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
+        return fail("contours", ctx);
+    RecastPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) return fail("polygons", ctx);
+    RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return fail("detail mesh", ctx);
+    if (pmesh->npolys == 0) return Status::error("nothing walkable: no upward face is large enough for the agent");
+    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+    // Detour: one tile over the whole level.
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* tileData = nullptr;
+    int tileSize = 0;
+    if (!dtCreateNavMeshData(&params, &tileData, &tileSize))
+        return Status::error("packing the Detour tile failed (too many vertices for one tile?)");
+
+    std::unique_ptr<NavMesh> out(new NavMesh());
+    out->settings_ = s;
+    out->mesh_ = dtAllocNavMesh();
+    if (!out->mesh_ || dtStatusFailed(out->mesh_->init(tileData, tileSize, DT_TILE_FREE_DATA))) {
+        dtFree(tileData);
+        return Status::error("loading the Detour tile failed");
+    }
+    out->query_ = dtAllocNavMeshQuery();
+    if (!out->query_ || dtStatusFailed(out->query_->init(out->mesh_, kQueryNodes)))
+        return Status::error("setting up the Detour query failed");
+    out->filter_ = std::make_unique<dtQueryFilter>();
+    out->filter_->setIncludeFlags(kWalkFlag);
+    out->filter_->setExcludeFlags(0);
+    return out;
+}
+
+int NavMesh::polygonCount() const {
+    int n = 0;
+    const dtNavMesh& mesh = *mesh_;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i)
+        if (const dtMeshTile* tile = mesh.getTile(i); tile && tile->header) n += tile->header->polyCount;
+    return n;
+}
+
+std::optional<NavLocation> NavMesh::nearest(vec3 pos, vec3 halfExtents) const {
+    NavLocation loc;
+    if (dtStatusFailed(query_->findNearestPoly(raw(pos), raw(halfExtents), filter_.get(), &loc.poly, raw(loc.position))) ||
+        loc.poly == 0)
+        return std::nullopt;
+    return loc;
+}
+
+std::optional<std::vector<dtPolyRef>> NavMesh::polygonPath(const NavLocation& from, const NavLocation& to) const {
+    std::vector<dtPolyRef> path(kMaxPathPolys);
+    int n = 0;
+    dtStatus st = query_->findPath(from.poly, to.poly, raw(from.position), raw(to.position), filter_.get(),
+                                   path.data(), &n, kMaxPathPolys);
+    if (dtStatusFailed(st) || n == 0 || path[static_cast<std::size_t>(n - 1)] != to.poly) return std::nullopt;
+    path.resize(static_cast<std::size_t>(n));
+    return path;
+}
+
+std::vector<vec3> NavMesh::straightPath(vec3 from, vec3 to, std::span<const dtPolyRef> polys) const {
+    std::vector<vec3> corners(kMaxCorners);
+    int n = 0;
+    query_->findStraightPath(raw(from), raw(to), polys.data(), static_cast<int>(polys.size()), raw(corners[0]),
+                             nullptr, nullptr, &n, kMaxCorners);
+    corners.resize(static_cast<std::size_t>(n));
+    return corners;
+}
+
+std::optional<std::vector<vec3>> NavMesh::findPath(vec3 from, vec3 to, vec3 halfExtents) const {
+    auto start = nearest(from, halfExtents);
+    auto goal = nearest(to, halfExtents);
+    if (!start || !goal) return std::nullopt;
+    auto polys = polygonPath(*start, *goal);
+    if (!polys) return std::nullopt;
+    return straightPath(start->position, goal->position, *polys);
+}
+
+void NavMesh::forEachTriangle(const std::function<void(vec3, vec3, vec3)>& fn) const {
+    const dtNavMesh& mesh = *mesh_;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (!tile || !tile->header) continue;
+        for (int p = 0; p < tile->header->polyCount; ++p) {
+            const dtPoly& poly = tile->polys[p];
+            if (poly.getType() == DT_POLYTYPE_OFFMESH_CONNECTION) continue;
+            const dtPolyDetail& detail = tile->detailMeshes[p];
+            auto vertex = [&](unsigned char k) {
+                const float* v = k < poly.vertCount ? &tile->verts[poly.verts[k] * 3]
+                                                    : &tile->detailVerts[(detail.vertBase + k - poly.vertCount) * 3];
+                return vec3(v[0], v[1], v[2]);
+            };
+            for (int t = 0; t < detail.triCount; ++t) {
+                const unsigned char* tri = &tile->detailTris[(detail.triBase + static_cast<unsigned>(t)) * 4];
+                fn(vertex(tri[0]), vertex(tri[1]), vertex(tri[2]));
+            }
+        }
+    }
+}
+
+} // namespace sk

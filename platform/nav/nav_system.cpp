@@ -1,0 +1,465 @@
+#include "platform/nav/nav_system.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourPathQueue.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_mesh_surface.h"
+#include "platform/physics/collider.h"
+
+namespace sk {
+
+namespace {
+
+constexpr int kMaxAgentsPerCrowd = 256;
+constexpr float kCrowdMaxAgentRadius = 2.0f;
+constexpr int kCrowdPathPolys = 256;  // the corridor size dtCrowd gives each agent
+constexpr int kExactCorners = 64;
+// Detour's own slow-down near the goal approaches it without ever landing on it.
+constexpr float kArriveSlack = 0.1f;
+constexpr float kTurnMinSpeed = 0.05f;
+constexpr float kMovedByHand = 1e-3f;
+constexpr float kMinRadius = 0.05f;
+
+struct CrowdDeleter {
+    void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
+};
+
+vec3 toVec(const float* v) { return {v[0], v[1], v[2]}; }
+float* raw(vec3& v) { return &v.x; }
+
+} // namespace
+
+struct NavSurfaceRuntime {
+    Ref<NavMeshSurface> surface;
+    std::unique_ptr<NavMesh> mesh;
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
+    bool buildDue = true;
+};
+
+NavSystem::NavSystem(World& world) : world_(world) {}
+
+NavSystem::~NavSystem() {
+    for (auto& a : agents_)
+        if (a) a->state_ = {};
+}
+
+// ---- queries -----------------------------------------------------------------------------
+
+std::optional<std::vector<vec3>> NavSystem::findPath(vec3 from, vec3 to) {
+    buildPending();
+    // The path runs on the mesh nearest its start; meshes are not joined to each other.
+    const NavMesh* best = nullptr;
+    float bestDist = kInfinity;
+    for (auto& rt : surfaces_) {
+        if (!rt->mesh) continue;
+        if (auto loc = rt->mesh->nearest(from, NavMeshAgent::kDestinationTolerance)) {
+            float d = distance(loc->position, from);
+            if (d < bestDist) bestDist = d, best = rt->mesh.get();
+        }
+    }
+    if (!best) return std::nullopt;
+    return best->findPath(from, to, NavMeshAgent::kDestinationTolerance);
+}
+
+std::optional<vec3> NavSystem::samplePosition(vec3 pos, float maxDistance) {
+    buildPending();
+    if (!(maxDistance >= 0)) return std::nullopt;
+    std::optional<vec3> best;
+    float bestDist = kInfinity;
+    for (auto& rt : surfaces_) {
+        if (!rt->mesh) continue;
+        if (auto loc = rt->mesh->nearest(pos, vec3(maxDistance))) {
+            float d = distance(loc->position, pos);
+            if (d <= maxDistance && d < bestDist) bestDist = d, best = loc->position;
+        }
+    }
+    return best;
+}
+
+void NavSystem::forEachTriangle(const std::function<void(vec3, vec3, vec3)>& fn) {
+    buildPending();
+    for (auto& rt : surfaces_)
+        if (rt->mesh) rt->mesh->forEachTriangle(fn);
+}
+
+const NavMesh* NavSystem::meshOf(const NavMeshSurface& surface) {
+    buildPending();
+    NavSurfaceRuntime* rt = runtimeOf(surface);
+    return rt ? rt->mesh.get() : nullptr;
+}
+
+NavSurfaceRuntime* NavSystem::runtimeOf(const NavMeshSurface& surface) const {
+    for (auto& rt : surfaces_)
+        if (rt->surface.get() == &surface) return rt.get();
+    return nullptr;
+}
+
+// ---- the frame ---------------------------------------------------------------------------
+
+void NavSystem::afterUpdate() {
+    // Bake the surfaces enabled since the last pass, and place the agents that were
+    // enabled, moved by hand, or whose mesh came or went.
+    for (auto& a : agents_)
+        if (a) sync(*a);
+
+    const float dt = world_.clock().deltaTime();
+    if (dt <= 0) return;
+
+    // Steer: hand each agent's settings and braking speed to its crowd.
+    for (auto& a : agents_)
+        if (a && a->state_.surface) configure(*a);
+
+    // Move: one crowd step per surface.
+    for (auto& rt : surfaces_)
+        if (rt->crowd) rt->crowd->update(dt, nullptr);
+
+    // Follow: entities to their crowd agents, turned toward their motion; arrivals end paths.
+    for (auto& a : agents_)
+        if (a && a->state_.surface) follow(*a, dt);
+}
+
+// ---- surfaces ----------------------------------------------------------------------------
+
+void NavSystem::addSurface(NavMeshSurface& surface) {
+    if (runtimeOf(surface)) return;
+    auto rt = std::make_unique<NavSurfaceRuntime>();
+    rt->surface = Ref<NavMeshSurface>(surface);
+    surfaces_.push_back(std::move(rt));
+}
+
+void NavSystem::removeSurface(NavMeshSurface& surface) {
+    NavSurfaceRuntime* rt = runtimeOf(surface);
+    if (!rt) return;
+    rebuildSurface(surface);  // takes its agents off first
+    std::erase_if(surfaces_, [rt](const auto& p) { return p.get() == rt; });
+}
+
+void NavSystem::rebuildSurface(NavMeshSurface& surface) {
+    NavSurfaceRuntime* rt = runtimeOf(surface);
+    if (!rt) return;
+    for (auto& a : agents_)
+        if (a && a->state_.surface == rt) {
+            detach(*a);
+            a->state_.placementDue = true;  // another mesh, or this one rebuilt, may take it
+        }
+    rt->crowd.reset();
+    rt->mesh.reset();
+    rt->buildDue = true;
+}
+
+void NavSystem::buildPending() {
+    for (auto& rt : surfaces_)
+        if (rt->buildDue) build(*rt);
+}
+
+void NavSystem::build(NavSurfaceRuntime& rt) {
+    rt.buildDue = false;
+    NavMeshSurface& surface = *rt.surface;
+    const std::string where = surface.entity().path();
+
+    std::vector<vec3> verts;
+    std::vector<int> tris;
+    for (Collider* c : collidersUnder(surface.transform()))
+        if (c->navigationStatic && !c->isTrigger) c->appendTriangles(verts, tris);
+    if (tris.empty()) {
+        world_.log().warning(where + ": NavMeshSurface has no navigation-static colliders to build from");
+        return;
+    }
+    auto built = NavMesh::build(verts, tris, surface.buildSettings());
+    if (!built) {
+        world_.log().error(where + ": NavMeshSurface build failed: " + built.error());
+        return;
+    }
+
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+    const float maxRadius = std::max(kCrowdMaxAgentRadius, surface.agentRadius);
+    if (!crowd || !crowd->init(kMaxAgentsPerCrowd, maxRadius, &(*built)->detour())) {
+        world_.log().error(where + ": NavMeshSurface could not set up its crowd");
+        return;
+    }
+    // Medium-quality adaptive sampling: enough for soldiers to pass each other head-on.
+    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 2;
+    crowd->setObstacleAvoidanceParams(0, &avoid);
+    *crowd->getEditableFilter(0) = (*built)->filter();
+
+    rt.mesh = std::move(*built);
+    rt.crowd = std::move(crowd);
+    for (auto& a : agents_)
+        if (a && !a->state_.surface) a->state_.placementDue = true;
+}
+
+// ---- agents ------------------------------------------------------------------------------
+
+void NavSystem::addAgent(NavMeshAgent& agent) {
+    agent.state_ = {};
+    agent.state_.registered = true;
+    agent.state_.placementDue = true;
+    agents_.push_back(Ref<NavMeshAgent>(agent));
+}
+
+void NavSystem::removeAgent(NavMeshAgent& agent) {
+    detach(agent);
+    agent.state_.registered = false;
+    agent.state_.placementDue = false;
+    std::erase_if(agents_, [&agent](const Ref<NavMeshAgent>& r) { return r.get() == &agent || !r; });
+}
+
+void NavSystem::sync(const NavMeshAgent& agent) {
+    buildPending();
+    NavMeshAgent::State& st = agent.state_;
+    if (!st.registered) return;
+    const vec3 pos = agent.transform().position();
+    const bool moved = distance(pos, st.placedAt) > kMovedByHand;
+    if (st.surface && moved) {
+        const bool hadPath = st.hasPath;
+        const vec3 goal = st.destination;
+        if (place(agent, pos) && hadPath) planPath(agent, goal);
+    } else if (!st.surface && (st.placementDue || moved)) {
+        place(agent, pos);
+    }
+}
+
+std::optional<NavSystem::Placement> NavSystem::findPlacement(vec3 pos) const {
+    // The nearest mesh within the tolerance takes it.
+    const vec3 tol = NavMeshAgent::kPlaceTolerance;
+    std::optional<Placement> best;
+    float bestDist = kInfinity;
+    for (auto& rt : surfaces_) {
+        if (!rt->crowd) continue;
+        auto loc = rt->mesh->nearest(pos, tol);
+        if (!loc) continue;
+        vec3 d = glm::abs(loc->position - pos);
+        if (d.x > tol.x || d.y > tol.y || d.z > tol.z) continue;
+        float dist = glm::length(loc->position - pos);
+        if (dist < bestDist) bestDist = dist, best = Placement{rt.get(), loc->position};
+    }
+    return best;
+}
+
+bool NavSystem::place(const NavMeshAgent& agent, vec3 pos) {
+    NavMeshAgent::State& st = agent.state_;
+    detach(agent);
+    st.placementDue = false;
+    st.placedAt = pos;
+    auto spot = findPlacement(pos);
+    return spot && attach(agent, *spot);
+}
+
+bool NavSystem::attach(const NavMeshAgent& agent, const Placement& spot) {
+    NavMeshAgent::State& st = agent.state_;
+    NavSurfaceRuntime* best = spot.surface;
+    vec3 at = spot.position;
+    dtCrowdAgentParams params{};
+    params.radius = std::max(agent.radius, kMinRadius);
+    params.height = best->mesh->settings().agentHeight;
+    params.collisionQueryRange = params.radius * 12;
+    params.pathOptimizationRange = params.radius * 30;
+    params.separationWeight = 2;
+    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                         DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    int index = best->crowd->addAgent(raw(at), &params);
+    if (index < 0) {
+        world_.log().error(agent.entity().path() + ": NavMeshAgent cannot join the crowd of " +
+                           best->surface->entity().path() + ", which holds " + std::to_string(kMaxAgentsPerCrowd) +
+                           " agents already");
+        return false;
+    }
+    st.surface = best;
+    st.crowdIndex = index;
+    st.placedAt = at;
+    agent.transform().setPosition(at);
+    return true;
+}
+
+void NavSystem::detach(const NavMeshAgent& agent) {
+    NavMeshAgent::State& st = agent.state_;
+    if (st.surface && st.surface->crowd && st.crowdIndex >= 0) st.surface->crowd->removeAgent(st.crowdIndex);
+    st.surface = nullptr;
+    st.crowdIndex = -1;
+    st.hasPath = false;
+}
+
+bool NavSystem::planPath(const NavMeshAgent& agent, vec3 target) {
+    NavMeshAgent::State& st = agent.state_;
+    NavMesh& mesh = *st.surface->mesh;
+    dtCrowdAgent* ag = st.surface->crowd->getEditableAgent(st.crowdIndex);
+
+    auto goal = mesh.nearest(target, NavMeshAgent::kDestinationTolerance);
+    if (!goal) return false;
+    NavLocation start{toVec(ag->npos), ag->corridor.getFirstPoly()};
+    if (start.poly == 0) {
+        auto here = mesh.nearest(start.position, NavMeshAgent::kPlaceTolerance);
+        if (!here) return false;
+        start = *here;
+    }
+    auto polys = mesh.polygonPath(start, *goal);
+    if (!polys) return false;
+
+    // Hand the path straight to the agent's corridor, as the crowd itself does when its own
+    // search finishes, so that it moves this frame. A path longer than the corridor is cut;
+    // the crowd plans the rest when it nears the cut.
+    const int n = std::min(static_cast<int>(polys->size()), kCrowdPathPolys);
+    ag->corridor.reset(start.poly, ag->npos);
+    ag->corridor.setCorridor(raw(goal->position), polys->data(), n);
+    ag->boundary.reset();
+    ag->partial = false;
+    ag->targetRef = goal->poly;
+    std::copy_n(raw(goal->position), 3, ag->targetPos);
+    ag->targetPathqRef = DT_PATHQ_INVALID;
+    ag->targetReplan = false;
+    ag->targetReplanTime = 0;
+    ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+
+    st.hasPath = true;
+    st.destination = goal->position;
+    return true;
+}
+
+bool NavSystem::isOnNavMesh(const NavMeshAgent& agent) {
+    sync(agent);
+    return agent.state_.surface != nullptr;
+}
+
+bool NavSystem::setDestination(const NavMeshAgent& agent, vec3 target) {
+    sync(agent);
+    NavMeshAgent::State& st = agent.state_;
+    if (!st.surface) {
+        world_.log().warning(agent.entity().path() + ": NavMeshAgent.setDestination on an agent that is " +
+                             (st.registered ? "not on a nav mesh" : "disabled"));
+        return false;
+    }
+    if (planPath(agent, target)) return true;
+    // An order that cannot be carried out cancels the one before it.
+    resetPath(agent);
+    return false;
+}
+
+void NavSystem::resetPath(const NavMeshAgent& agent) {
+    NavMeshAgent::State& st = agent.state_;
+    if (st.surface) st.surface->crowd->resetMoveTarget(st.crowdIndex);
+    st.hasPath = false;
+}
+
+bool NavSystem::warp(const NavMeshAgent& agent, vec3 position) {
+    buildPending();
+    if (!agent.state_.registered) {
+        world_.log().warning(agent.entity().path() + ": NavMeshAgent.warp on a disabled agent");
+        return false;
+    }
+    auto spot = findPlacement(position);
+    if (!spot) return false;
+    detach(agent);
+    return attach(agent, *spot);
+}
+
+float NavSystem::remainingDistance(const NavMeshAgent& agent) {
+    sync(agent);
+    if (!agent.state_.surface || !agent.state_.hasPath) return 0;
+    return distanceLeft(agent, true);
+}
+
+vec3 NavSystem::velocity(const NavMeshAgent& agent) {
+    const NavMeshAgent::State& st = agent.state_;
+    if (!st.surface) return vec3(0);
+    return toVec(st.surface->crowd->getAgent(st.crowdIndex)->vel);
+}
+
+float NavSystem::distanceLeft(const NavMeshAgent& agent, bool exact) {
+    NavSurfaceRuntime& rt = *agent.state_.surface;
+    dtCrowdAgent* ag = rt.crowd->getEditableAgent(agent.state_.crowdIndex);
+    vec3 at = toVec(ag->npos);
+    const vec3 target = toVec(ag->targetPos);
+
+    // The crowd keeps the next few corners; past them the straight line to the target is a
+    // lower bound, which is all the steering needs until the agent is close.
+    float cornerVerts[kExactCorners * 3];
+    unsigned char cornerFlags[kExactCorners];
+    dtPolyRef cornerPolys[kExactCorners];
+    int n = ag->ncorners;
+    const float* verts = ag->cornerVerts;
+    const unsigned char* flags = ag->cornerFlags;
+    if (exact || n == 0) {
+        n = ag->corridor.findCorners(cornerVerts, cornerFlags, cornerPolys, kExactCorners, &rt.mesh->query(),
+                                     &rt.mesh->filter());
+        verts = cornerVerts;
+        flags = cornerFlags;
+    }
+    if (n == 0) return distance(at, target);
+    float sum = 0;
+    for (int i = 0; i < n; ++i) {
+        vec3 c = toVec(&verts[i * 3]);
+        sum += distance(at, c);
+        at = c;
+    }
+    if (!(flags[n - 1] & DT_STRAIGHTPATH_END)) sum += distance(at, target);
+    return sum;
+}
+
+void NavSystem::configure(const NavMeshAgent& agent) {
+    const NavMeshAgent::State& st = agent.state_;
+    dtCrowd& crowd = *st.surface->crowd;
+    dtCrowdAgentParams params = crowd.getAgent(st.crowdIndex)->params;
+    params.radius = std::max(agent.radius, kMinRadius);
+    params.collisionQueryRange = params.radius * 12;
+    params.pathOptimizationRange = params.radius * 30;
+    params.maxAcceleration = std::max(agent.acceleration, 0.0f);
+
+    float speed = 0;
+    if (st.hasPath && !agent.isStopped) {
+        speed = std::max(agent.speed, 0.0f);
+        // Brake so as to halt at the stopping distance; closer in, Detour's own slow-down
+        // toward the goal takes over.
+        if (agent.stoppingDistance > 0 && params.maxAcceleration > 0) {
+            const float brakingDistance = speed * speed / (2 * params.maxAcceleration);
+            float left = distanceLeft(agent, false) - agent.stoppingDistance;
+            if (left < brakingDistance) left = distanceLeft(agent, true) - agent.stoppingDistance;
+            speed = std::min(speed, std::sqrt(2 * params.maxAcceleration * std::max(left, 0.0f)));
+        }
+    }
+    params.maxSpeed = speed;
+    crowd.updateAgentParameters(st.crowdIndex, &params);
+}
+
+void NavSystem::follow(const NavMeshAgent& agent, float dt) {
+    NavMeshAgent::State& st = agent.state_;
+    const dtCrowdAgent* ag = st.surface->crowd->getAgent(st.crowdIndex);
+
+    const vec3 pos = toVec(ag->npos);
+    if (pos != st.placedAt) {
+        agent.transform().setPosition(pos);
+        st.placedAt = pos;
+    }
+
+    // Turn the yaw toward the motion, no faster than angularSpeed.
+    const vec2 flat(ag->vel[0], ag->vel[2]);
+    if (glm::length(flat) > kTurnMinSpeed) {
+        const vec3 f = agent.transform().forward();
+        const float yaw = glm::degrees(std::atan2(f.x, f.z));
+        const float want = glm::degrees(std::atan2(flat.x, flat.y));
+        const float turn = floatRemainder(want - yaw + 540.0f, 360.0f) - 180.0f;
+        const float maxTurn = std::max(agent.angularSpeed, 0.0f) * dt;
+        agent.transform().setRotation(eulerToQuat({0, yaw + std::clamp(turn, -maxTurn, maxTurn), 0}));
+    }
+
+    // Arrival ends the path.
+    if (!st.hasPath) return;
+    if (ag->targetState == DT_CROWDAGENT_TARGET_FAILED || ag->targetState == DT_CROWDAGENT_TARGET_NONE) {
+        st.hasPath = false;
+        return;
+    }
+    const float arrive = std::max(agent.stoppingDistance, kArriveSlack);
+    if (distanceLeft(agent, false) <= arrive && distanceLeft(agent, true) <= arrive) resetPath(agent);
+}
+
+} // namespace sk

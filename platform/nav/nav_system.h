@@ -1,0 +1,90 @@
+#pragma once
+// The navigation service (world.service<NavSystem>()): it holds the mesh of every enabled
+// NavMeshSurface and moves every enabled NavMeshAgent over them.
+//
+// Meshes are baked lazily: a surface enabled in a frame is built at the first query or
+// frame pass after it, so colliders switched on together with it (its children, later in
+// the same scene file) are part of the bake.
+//
+// Agents move in afterUpdate(), after the per-frame calls of step 4 and before routines
+// resume: an order given in update() moves the agent in the same frame, one given from a
+// routine in the next. Movement uses the scaled frame time, so time scale 0 freezes every
+// agent. Each surface has its own crowd (DetourCrowd), which keeps the agents on it out of
+// each other's way; an agent never crosses from one surface's mesh to another's.
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/world.h"
+
+namespace sk {
+
+class NavMesh;
+class NavMeshAgent;
+class NavMeshSurface;
+struct NavSurfaceRuntime;
+
+class NavSystem final : public WorldService {
+public:
+    explicit NavSystem(World& world);
+    ~NavSystem() override;
+
+    // Corners of the straight path between the mesh points nearest `from` and `to`, start
+    // and end included; empty when either end is off every mesh or the goal cannot be reached.
+    std::optional<std::vector<vec3>> findPath(vec3 from, vec3 to);
+    // The nearest mesh point within maxDistance of pos, over every mesh.
+    std::optional<vec3> samplePosition(vec3 pos, float maxDistance);
+    // Every triangle of every built mesh, for the map picture.
+    void forEachTriangle(const std::function<void(vec3, vec3, vec3)>& fn);
+    // The mesh of an enabled surface; null while it has none (nothing to build from, or the
+    // build failed, which is logged).
+    const NavMesh* meshOf(const NavMeshSurface& surface);
+
+    void afterUpdate() override;
+
+private:
+    friend class NavMeshSurface;
+    friend class NavMeshAgent;
+
+    // Surfaces (called by NavMeshSurface).
+    void addSurface(NavMeshSurface& surface);
+    void removeSurface(NavMeshSurface& surface);
+    void rebuildSurface(NavMeshSurface& surface);
+
+    // Agents (called by NavMeshAgent).
+    void addAgent(NavMeshAgent& agent);
+    void removeAgent(NavMeshAgent& agent);
+    bool isOnNavMesh(const NavMeshAgent& agent);
+    bool setDestination(const NavMeshAgent& agent, vec3 target);
+    void resetPath(const NavMeshAgent& agent);
+    bool warp(const NavMeshAgent& agent, vec3 position);
+    float remainingDistance(const NavMeshAgent& agent);
+    vec3 velocity(const NavMeshAgent& agent);
+
+    // Frame passes and their parts.
+    void buildPending();
+    void build(NavSurfaceRuntime& rt);
+    void sync(const NavMeshAgent& agent);
+    struct Placement {
+        NavSurfaceRuntime* surface;
+        vec3 position;
+    };
+    std::optional<Placement> findPlacement(vec3 position) const;
+    bool place(const NavMeshAgent& agent, vec3 position);
+    bool attach(const NavMeshAgent& agent, const Placement& spot);
+    void detach(const NavMeshAgent& agent);
+    bool planPath(const NavMeshAgent& agent, vec3 target);
+    void configure(const NavMeshAgent& agent);
+    void follow(const NavMeshAgent& agent, float dt);
+    float distanceLeft(const NavMeshAgent& agent, bool exact);
+    NavSurfaceRuntime* runtimeOf(const NavMeshSurface& surface) const;
+
+    World& world_;
+    std::vector<std::unique_ptr<NavSurfaceRuntime>> surfaces_;
+    std::vector<Ref<NavMeshAgent>> agents_;
+};
+
+} // namespace sk

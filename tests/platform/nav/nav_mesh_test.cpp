@@ -1,0 +1,120 @@
+// The bake and the queries on plain triangle lists.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/nav/nav_mesh.h"
+
+namespace sk {
+namespace {
+
+float horizontalLength(vec3 v) { return glm::length(vec2(v.x, v.z)); }
+
+struct Soup {
+    std::vector<vec3> verts;
+    std::vector<int> tris;
+
+    // A horizontal quad facing up, from (x0, y, z0) to (x1, y, z1).
+    Soup& quad(float x0, float z0, float x1, float z1, float y = 0) {
+        int b = static_cast<int>(verts.size());
+        verts.insert(verts.end(), {{x0, y, z0}, {x0, y, z1}, {x1, y, z1}, {x1, y, z0}});
+        tris.insert(tris.end(), {b, b + 1, b + 2, b, b + 2, b + 3});
+        return *this;
+    }
+};
+
+std::unique_ptr<NavMesh> bake(const Soup& s, NavBuildSettings settings = {}) {
+    auto r = NavMesh::build(s.verts, s.tris, settings);
+    EXPECT_TRUE(r.ok()) << r.error();
+    return r.ok() ? std::move(*r) : nullptr;
+}
+
+TEST(NavMeshTest, FloorBakesToItsAreaLessTheAgentRadiusAtFloorHeight) {
+    auto mesh = bake(Soup().quad(-10, -10, 10, 10));
+    ASSERT_TRUE(mesh);
+    EXPECT_GT(mesh->polygonCount(), 0);
+    float area = 0;
+    float highest = -kInfinity, lowest = kInfinity;
+    mesh->forEachTriangle([&](vec3 a, vec3 b, vec3 c) {
+        area += 0.5f * glm::length(glm::cross(b - a, c - a));
+        for (vec3 v : {a, b, c}) highest = std::max(highest, v.y), lowest = std::min(lowest, v.y);
+    });
+    // Eroded by the radius on every side, and by up to one more cell at the floor's drop-off.
+    EXPECT_GE(area, 18.4f * 18.4f);
+    EXPECT_LE(area, 19.05f * 19.05f);
+    EXPECT_GE(lowest, -0.01f);
+    EXPECT_LE(highest, NavBuildSettings{}.cellHeight + 0.01f);
+}
+
+TEST(NavMeshTest, NearestFindsOnlyMeshInsideTheBox) {
+    auto mesh = bake(Soup().quad(-10, -10, 10, 10));
+    ASSERT_TRUE(mesh);
+    struct Case {
+        vec3 at;
+        bool found;
+    };
+    for (Case c : {Case{{0, 0, 0}, true}, Case{{3, 0.4f, -2}, true}, Case{{0, 5, 0}, false}, Case{{15, 0, 0}, false}}) {
+        auto loc = mesh->nearest(c.at, {0.5f, 0.5f, 0.5f});
+        EXPECT_EQ(loc.has_value(), c.found) << c.at.x << " " << c.at.y << " " << c.at.z;
+        if (loc) {
+            EXPECT_NEAR(horizontalLength(loc->position - c.at), 0, 1e-3f);
+        }
+    }
+}
+
+TEST(NavMeshTest, PathOnOpenFloorIsStraightAndIslandsAreUnreachable) {
+    auto mesh = bake(Soup().quad(-10, -10, 10, 10).quad(20, -10, 30, 10));
+    ASSERT_TRUE(mesh);
+    const vec3 ext{1, 1, 1};
+
+    auto straight = mesh->findPath({-5, 0, -5}, {5, 0, 5}, ext);
+    ASSERT_TRUE(straight);
+    ASSERT_EQ(straight->size(), 2u);
+    EXPECT_NEAR(glm::distance(straight->front(), vec3(-5, 0, -5)), 0, 0.15f);
+    EXPECT_NEAR(glm::distance(straight->back(), vec3(5, 0, 5)), 0, 0.15f);
+
+    EXPECT_FALSE(mesh->findPath({0, 0, 0}, {25, 0, 0}, ext));  // the other island
+    EXPECT_FALSE(mesh->findPath({0, 0, 0}, {0, 8, 0}, ext));   // off the mesh
+}
+
+TEST(NavMeshTest, BadInputIsRefusedWithAReason) {
+    Soup floor = Soup().quad(-10, -10, 10, 10);
+    Soup wall;  // a vertical face only, flat along z: nothing to walk on
+    wall.verts = {{-5, 0, 0}, {-5, 3, 0}, {5, 3, 0}, {5, 0, 0}};
+    wall.tris = {0, 1, 2, 0, 2, 3};
+    Soup thickWall = wall;  // a vertical face with depth: still nothing to walk on
+    thickWall.verts.push_back({0, 0, 4});
+    Soup specks;  // upward faces too small for the agent
+    specks.quad(0, 0, 0.3f, 0.3f).quad(5, 5, 5.4f, 5.4f);
+    Soup notFinite = floor;
+    notFinite.verts[1].y = std::nanf("");
+    Soup badIndex = floor;
+    badIndex.tris.back() = 9;
+    NavBuildSettings zeroCell;
+    zeroCell.cellSize = 0;
+    NavBuildSettings steep;
+    steep.agentMaxSlope = 90;
+
+    struct Case {
+        const char* name;
+        Soup soup;
+        NavBuildSettings settings;
+        const char* says;
+    };
+    for (const Case& c : {Case{"empty", Soup{}, {}, "no triangles"}, Case{"bad index", badIndex, {}, "names no vertex"},
+                          Case{"zero cell", floor, zeroCell, "cell size"}, Case{"slope 90", floor, steep, "slope"},
+                          Case{"wall only", wall, {}, "nothing walkable"},
+                          Case{"thick wall", thickWall, {}, "nothing walkable"},
+                          Case{"specks", specks, {}, "nothing walkable"},
+                          Case{"not finite", notFinite, {}, "not a finite point"}}) {
+        auto r = NavMesh::build(c.soup.verts, c.soup.tris, c.settings);
+        ASSERT_FALSE(r.ok()) << c.name;
+        EXPECT_NE(r.error().find(c.says), std::string::npos) << c.name << ": " << r.error();
+    }
+}
+
+} // namespace
+} // namespace sk
