@@ -1,0 +1,72 @@
+#pragma once
+// Scene and prefab files (JSON, described in docs/scenes.md), read into the world through
+// the component types' field tables.
+//
+// A scene file is built into the world's open build: its components get no calls until
+// the build is committed, and a broken file returns an error naming the file, the entity
+// path and the field, so the caller abandons the build and nothing of it is kept. Called
+// with no build open, the loaders open one of their own and commit or abandon it.
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/core/field_codecs.h"
+#include "platform/core/math.h"
+#include "platform/core/scene.h"
+#include "platform/core/status.h"
+#include "platform/core/world.h"
+
+namespace sk {
+
+// Where content lives, and the prefab files read so far (each is parsed once per world).
+class Content : public WorldService {
+public:
+    explicit Content(World&) {}
+
+    const std::filesystem::path& root() const { return root_; }
+    void setRoot(std::filesystem::path root);
+
+    // A content path as a file to open: relative paths are under the root.
+    std::filesystem::path locate(const std::filesystem::path& path) const;
+
+    // The parsed JSON of a prefab file (path relative to the root); errors name the file.
+    Result<const Json*> prefab(std::string_view path);
+    void clearCache() { prefabs_.clear(); }
+
+private:
+    std::filesystem::path root_ = "content";
+    std::map<std::string, Json, std::less<>> prefabs_;
+};
+
+// Nesting deeper than this in a file is refused before anything recurses into it.
+inline constexpr int kMaxJsonDepth = 256;
+// Entities nested deeper than this (counting through prefab instances) are refused.
+inline constexpr int kMaxEntityDepth = 128;
+
+// Parses JSON text with the depth limit, duplicate-key detection and line/column messages.
+Result<Json> parseContentJson(std::string_view text, std::string_view nameForMessages);
+
+// Builds a scene file into the open build (relative paths are under the content root).
+Status loadSceneFile(World& world, const std::filesystem::path& file);
+Status loadSceneText(World& world, std::string_view json, std::string_view nameForMessages);
+
+// A build-list entry whose scene is the given file.
+SceneDef sceneFromFile(std::string name, std::filesystem::path file);
+
+// Makes an instance of a prefab (path relative to the content root) under `parent` at a
+// world position and rotation. With no build open, it opens one and commits it, so the
+// instance's components are created and enabled at once; errors are logged and nothing
+// of the instance is kept. Inside an open build the instance is part of that build.
+Result<Entity*> instantiatePrefab(World& world, std::string_view prefabPath, Transform* parent = nullptr,
+                                  vec3 position = vec3(0), quat rotation = kIdentity);
+
+// The entity and its descendants in the scene-file form, fields written through the field
+// tables (for the inspector; a dump loads back as a scene entity).
+Json dumpEntityTree(World& world, const Entity& entity);
+
+// Sets one authored field from JSON; references resolve at once against the live scene.
+Status writeField(World& world, Component& component, std::string_view fieldName, const Json& value);
+
+}  // namespace sk
