@@ -1,0 +1,10 @@
+#pragma once
+// Registers the calendar's component type: DailyRewardCalendar.
+
+namespace sk {
+
+class TypeRegistry;
+
+void registerCalendarTypes(TypeRegistry& types);
+
+}  // namespace sk

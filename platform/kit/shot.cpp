@@ -1,0 +1,29 @@
+#include "platform/kit/shot.h"
+
+#include <algorithm>
+
+#include "platform/core/world.h"
+#include "platform/physics/physics_world.h"
+#include "platform/physics/rigidbody.h"
+
+namespace sk {
+
+std::optional<RaycastHit> traceShot(World& world, vec3 origin, vec3 direction, float range, LayerMask mask,
+                                    const Transform& shooter) {
+    std::vector<RaycastHit> hits = world.service<PhysicsWorld>().raycastAll(origin, direction, range, mask);
+    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+    for (const RaycastHit& h : hits)
+        if (h.transform && !h.transform->isChildOf(shooter)) return h;
+    return std::nullopt;
+}
+
+std::optional<RaycastHit> fireShot(World& world, vec3 origin, vec3 direction, float range, LayerMask mask,
+                                   const Transform& shooter, Damage damage) {
+    std::optional<RaycastHit> hit = traceShot(world, origin, direction, range, mask, shooter);
+    if (!hit) return hit;
+    damage.hitBody = hit->rigidbody;
+    deliverDamage(hit->transform->entity(), damage);
+    return hit;
+}
+
+}  // namespace sk
