@@ -19,13 +19,20 @@ const char* typeWord(AnimParamType t) {
 }  // namespace
 
 void Animator::setController(AnimatorController controller) {
+    assert((controller.empty() || (controller.defaultState >= 0 &&
+                                   static_cast<std::size_t>(controller.defaultState) < controller.states.size())) &&
+           "the default state must be one of the table's states");
     controller_ = std::move(controller);
     ready_ = false;
     ensureReady();
 }
 
 void Animator::ensureReady() const {
-    if (ready_) return;
+    // the table may also be rewritten in place through the field table (the inspector);
+    // never index past what it holds now
+    const bool fits = values_.size() == controller_.parameters.size() &&
+                      (controller_.empty() || static_cast<std::size_t>(state_) < controller_.states.size());
+    if (ready_ && fits) return;
     ready_ = true;
     values_.assign(controller_.parameters.size(), Value{});
     auto* self = const_cast<Animator*>(this);

@@ -8,8 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/reflect.h"
+#include "platform/core/scene_file.h"
 #include "platform/ui/button.h"
 #include "platform/ui/button_press.h"
+#include "platform/ui/register_ui.h"
 #include "tests/support/world_fixture.h"
 
 namespace sk {
@@ -187,6 +189,28 @@ TEST_F(ButtonTest, PressFindsTheActiveButtonByMethodAndArgument) {
     locked.interactable = true;
     EXPECT_EQ(pressButton(*world, "Level_Selection_Fun", "14"), PressResult::Clicked);
     EXPECT_EQ(menu->calls, (std::vector<std::string>{"Play", "level 14"}));
+}
+
+TEST_F(ButtonTest, SceneFileBindsLevelButtonsToTheMenu) {
+    registerUiTypes(world->types());
+    const char* scene = R"({ "entities": [
+        { "name": "Menu", "components": [ { "type": "Menu" } ] },
+        { "name": "Levels", "children": [
+            { "name": "14", "components": [ { "type": "Button", "fields": { "onClick":
+                { "target": "Menu", "component": "Menu", "method": "Level_Selection_Fun", "argSelf": true } } } ] },
+            { "name": "Back", "components": [ { "type": "Button", "fields": { "onClick":
+                { "target": "Menu", "component": "Menu", "method": "Menu_Function", "arg": "LevelBack" } } } ] } ] } ] })";
+    Status s = loadSceneText(*world, scene, "menu.json");
+    ASSERT_TRUE(s.ok()) << s.message();
+    EXPECT_EQ(pressButton(*world, "Level_Selection_Fun", "14"), PressResult::Clicked);
+    EXPECT_EQ(pressButton(*world, "Menu_Function", "LevelBack"), PressResult::Clicked);
+    EXPECT_EQ(world->find("Menu")->getComponent<Menu>()->calls, (std::vector<std::string>{"level 14", "LevelBack"}));
+
+    Status bad = loadSceneText(*world, R"({ "entities": [ { "name": "B", "components": [ { "type": "Button",
+        "fields": { "onClick": { "target": "B", "component": "Menu", "method": "Share" } } } ] } ] })", "bad.json");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_NE(bad.message().find("bad.json"), std::string::npos) << bad.message();
+    EXPECT_NE(bad.message().find("'B' has no Menu component"), std::string::npos) << bad.message();
 }
 
 }  // namespace
