@@ -22,14 +22,10 @@ struct PhysicsBody {
     std::vector<btScalar> meshVertices;
     std::vector<int> meshIndices;
 
-    glm::mat4 matrix{0};  // what the last sync saw; all zeros forces the first one
-    vec3 center{0};
-    ShapeKey key;
     ColliderShape built;
     bool hasShape = false;
     bool inWorld = false;  // a shape without triangles or a non-finite pose stays out
     bool warnedPose = false;
-    Bounds aabb = Bounds::empty();
 };
 
 struct BulletState {
@@ -255,8 +251,9 @@ void PhysicsWorld::add(Collider& c) {
         world_.log().warning("MeshCollider at " + c.entity().path() + " cannot be a trigger; it acts as a solid");
     c.body_ = body.get();
     bodies_.push_back(std::move(body));
+    watches_.push_back(Watch{&c.transform(), &c, glm::mat4(0), vec3(0), ShapeKey{}});
     ++addsSinceOptimize_;
-    syncBody(*bodies_.back());
+    syncBody(*bodies_.back(), watches_.back());
 }
 
 void PhysicsWorld::remove(Collider& c) {
@@ -264,6 +261,7 @@ void PhysicsWorld::remove(Collider& c) {
     // Out of the world first, so the leave hooks below no longer see it in queries.
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& b) { return b.get() == c.body_; });
     if ((*it)->inWorld) bullet_->world.removeCollisionObject(&(*it)->object);
+    watches_.erase(watches_.begin() + (it - bodies_.begin()));
     bodies_.erase(it);
     c.body_ = nullptr;
 
@@ -281,7 +279,13 @@ void PhysicsWorld::forget(const Collider& c) {
 // ---- transforms ------------------------------------------------------------------------------
 
 void PhysicsWorld::syncTransforms() {
-    for (auto& b : bodies_) syncBody(*b);
+    for (std::size_t i = 0; i < watches_.size(); ++i) {
+        Watch& w = watches_[i];
+        if (w.transform->localToWorld() == w.matrix && w.collider->center == w.center &&
+            w.collider->shapeKey() == w.key)
+            continue;
+        syncBody(*bodies_[i], w);
+    }
     if (addsSinceOptimize_ > 64 && addsSinceOptimize_ * 4 > bodies_.size()) {
         // a scene build inserts one by one; rebuild the tree once it has settled
         bullet_->broadphase.optimize();
@@ -289,15 +293,14 @@ void PhysicsWorld::syncTransforms() {
     }
 }
 
-void PhysicsWorld::syncBody(PhysicsBody& body) {
+void PhysicsWorld::syncBody(PhysicsBody& body, Watch& watch) {
     Collider& c = *body.collider;
     const glm::mat4& m = c.transform().localToWorld();
     const ShapeKey key = c.shapeKey();
-    if (m == body.matrix && c.center == body.center && key == body.key && body.hasShape) return;
-    const bool authoredChange = !(key == body.key);
-    body.matrix = m;
-    body.center = c.center;
-    body.key = key;
+    const bool authoredChange = !(key == watch.key);
+    watch.matrix = m;
+    watch.center = c.center;
+    watch.key = key;
 
     const bool poseOk = finite(m) && finite(c.center);
     if (!poseOk) {
@@ -306,7 +309,6 @@ void PhysicsWorld::syncBody(PhysicsBody& body) {
         body.warnedPose = true;
         if (body.inWorld) bullet_->world.removeCollisionObject(&body.object);
         body.inWorld = false;
-        body.aabb = Bounds::empty();
         return;
     }
     body.warnedPose = false;
@@ -327,12 +329,6 @@ void PhysicsWorld::syncBody(PhysicsBody& body) {
         body.inWorld = false;
     } else if (wanted) {
         bullet_->world.updateSingleAabb(&body.object);
-    }
-    body.aabb = Bounds::empty();
-    if (body.inWorld) {
-        btVector3 lo, hi;
-        body.object.getCollisionShape()->getAabb(pose, lo, hi);
-        body.aabb = {fromBt(lo), fromBt(hi)};
     }
 }
 
@@ -385,8 +381,11 @@ void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
 
 Bounds PhysicsWorld::worldBounds() {
     syncTransforms();
+    // the broadphase tree's roots hold every registered shape (a little grown)
     Bounds all = Bounds::empty();
-    for (auto& b : bodies_) all.encapsulate(b->aabb);
+    for (const btDbvt& set : bullet_->broadphase.m_sets)
+        if (set.m_root)
+            all.encapsulate(Bounds{fromBt(set.m_root->volume.Mins()), fromBt(set.m_root->volume.Maxs())});
     return all;
 }
 
