@@ -79,11 +79,11 @@ TEST_F(NavSurfaceTest, BadSettingsAreLoggedWithTheSurfacesPath) {
     EXPECT_TRUE(logs->contains("Level: NavMeshSurface build failed: cell size"));
 }
 
-TEST_F(NavSurfaceTest, PathGoesAroundAWallAndSampleFindsTheNearestSurface) {
+TEST_F(NavSurfaceTest, PathsAndSamplesUseTheNearestOfSeveralSurfaces) {
     Entity& root = level();
     box(root, {0, 0, 0}, {20, 1, 20});
     box(root, {0, 3, 0}, {1, 3, 14});  // a wall across the middle, open at both ends
-    root.addComponent<NavMeshSurface>();
+    auto& near = root.addComponent<NavMeshSurface>();
     Entity& far = level("Far");  // a second surface, apart from the first
     box(far, {40, 1, 0}, {10, 1, 10});
     far.addComponent<NavMeshSurface>();
@@ -112,6 +112,15 @@ TEST_F(NavSurfaceTest, PathGoesAroundAWallAndSampleFindsTheNearestSurface) {
             EXPECT_NEAR(p->y, c.y, 0.15f);
         }
     }
+
+    // An agent stands on the mesh under it, whichever surface that is, and does not care
+    // about the others.
+    NavMeshAgent& soldier = agent({40, 1, 0});
+    ASSERT_TRUE(soldier.isOnNavMesh());
+    ASSERT_TRUE(soldier.setDestination({42, 1, 2}));
+    near.setEnabled(false);
+    EXPECT_TRUE(soldier.isOnNavMesh());
+    EXPECT_TRUE(soldier.hasPath());
 }
 
 TEST_F(NavSurfaceTest, TypesRegisterWithTheirFields) {
