@@ -188,7 +188,8 @@ constexpr std::size_t kMaxPrefabNesting = 64;
 // resolves every reference once all of it exists.
 class Loader final : public IndexedReadContext {
 public:
-    // liveFallback: which live entities a "/" path may name when the file has none there.
+    // Which live entities a "/" path may name when the file has none there: during a scene
+    // load the old scene is about to go, so only those kept across loads.
     enum class Live { Persistent, All };
 
     Loader(World& world, Live live) : world_(world), content_(world.service<Content>()), live_(live) {}
@@ -564,7 +565,8 @@ private:
     std::vector<std::size_t> subscripts_;
 };
 
-// Runs fn in the open build, or in one of its own that it commits or abandons.
+// Runs fn in the open build (whose owner abandons it on error), or in one of its own that
+// it commits or abandons.
 template <class F>
 auto inBuild(World& world, F fn) -> decltype(fn(Loader::Live::All)) {
     if (world.building()) return fn(Loader::Live::Persistent);
