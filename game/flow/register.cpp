@@ -1,14 +1,20 @@
 #include "game/flow/register.h"
 
 #include "game/flow/game_manager.h"
+#include "game/flow/kit_hooks.h"
 #include "game/flow/menu.h"
 #include "game/flow/mission_extras.h"
 #include "game/flow/ui_manager.h"
 #include "platform/core/field_codecs.h"
+#include "platform/physics/layer_mask_codec.h"
 #include "platform/core/reflect.h"
+#include "platform/kit/input_mapper.h"
+#include "platform/kit/npc_agent.h"
+#include "platform/kit/weapon_inventory.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/ui/method_registry.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
 namespace game {
@@ -21,6 +27,11 @@ void registerFlowTypes(sk::TypeRegistry& types) {
     types.add<DoorOpener>("DoorOpener");
     types.add<PlayerCheckScript>("PlayerCheckScript");
     types.add<Menu>("Menu");
+    types.add<CharacterDamage>("CharacterDamage");
+    types.add<BodyPartDamage>("BodyPartDamage");
+    types.add<GamePlayerController>("GamePlayerController");
+    types.add<GameWeaponInventory>("GameWeaponInventory");
+    types.add<GameActiveWeapon>("GameActiveWeapon");
 }
 
 void registerFlowMethods(sk::MethodRegistry& methods) {

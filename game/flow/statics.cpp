@@ -1,6 +1,7 @@
 #include "game/flow/statics.h"
 
 #include "game/flow/game_manager.h"
+#include "game/flow/kit_hooks.h"
 #include "game/flow/menu.h"
 #include "game/flow/ui_manager.h"
 
@@ -16,6 +17,7 @@ void resetFlowStatics() {
     Menu::levelnum = 0;
     Menu::cashavail = 0;
     Menu::Playergunindex = 0;
+    GameActiveWeapon::current.reset();
 }
 
 }  // namespace game

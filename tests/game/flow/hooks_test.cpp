@@ -1,0 +1,262 @@
+// The game's steps inside the shooter kit: kill score, headshots, the player's death,
+// pickups, health bars, the loadout and the published weapon, through real frames.
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+
+#include "game/flow/game_manager.h"
+#include "game/flow/kit_hooks.h"
+#include "game/flow/menu.h"
+#include "game/flow/statics.h"
+#include "game/flow/ui_manager.h"
+#include "platform/core/scene.h"
+#include "platform/kit/npc_agent.h"
+#include "platform/media/audio_clip.h"
+#include "platform/media/audio_source.h"
+#include "platform/physics/colliders.h"
+#include "platform/ui/image.h"
+#include "tests/game/flow/gameplay_scene.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+using namespace flowtest;
+using game::GameManager;
+
+class StubSoldier : public sk::NpcAgent {
+public:
+    void GoToPosition(sk::vec3, bool) override {}
+    void CommandNPC() override {}
+    sk::Routine SpawnNPC() override { co_return; }
+};
+
+class HooksTest : public sk::testing::WorldTest {
+protected:
+    HooksTest() { game::resetFlowStatics(); }
+    ~HooksTest() override { game::resetFlowStatics(); }
+
+    struct Soldier {
+        sk::Entity* body;
+        game::CharacterDamage* damage;
+        game::BodyPartDamage* head;
+        game::BodyPartDamage* chest;
+        sk::Entity* headshotMark;
+        sk::AudioSource* voice;
+        int died = 0;
+    };
+
+    // A soldier at the origin: 100 hit points, a head part with a headshot sound, a chest
+    // part without, and a speaking voice.
+    Soldier& soldier(int scorepoint) {
+        Soldier& s = soldiers_.emplace_back();
+        s.body = &world->createEntity("Soldier");
+        s.body->setTag("Finish");
+        auto& agent = s.body->addComponent<StubSoldier>();
+        s.voice = &s.body->addComponent<sk::AudioSource>();
+        s.voice->setClip(world->service<sk::AudioLibrary>().add("Shout" + std::to_string(soldiers_.size()), 5).value());
+        agent.vocalFx = s.voice;
+        s.damage = &s.body->addComponent<game::CharacterDamage>();
+        s.damage->scorepoint = scorepoint;
+        s.damage->onDie.listeners.push_back([&s] { ++s.died; });
+        sk::Entity& head = world->createEntity("Head", &s.body->transform());
+        s.head = &head.addComponent<game::BodyPartDamage>();
+        s.head->headshotSound = world->service<sk::AudioLibrary>().add("HeadSnd" + std::to_string(soldiers_.size()), 1).value();
+        s.headshotMark = &world->createEntity("HeadShotMark", &head.transform());
+        s.headshotMark->setActive(false);
+        s.head->HeadShot = s.headshotMark;
+        sk::Entity& chest = world->createEntity("Chest", &s.body->transform());
+        s.chest = &chest.addComponent<game::BodyPartDamage>();
+        return s;
+    }
+    static sk::Damage hit(float amount, bool fromPlayer, float fromDistance = 5, bool explosion = false) {
+        sk::Damage d;
+        d.amount = amount;
+        d.fromPlayer = fromPlayer;
+        d.attackerPosition = {0, 0, fromDistance};
+        d.explosion = explosion;
+        return d;
+    }
+
+    std::deque<Soldier> soldiers_;
+};
+
+TEST_F(HooksTest, DeathPaysTheKillPointsOnceWhoeverKills) {
+    Soldier& s = soldier(50);
+    s.voice->play();
+    frames(1);
+
+    s.chest->applyDamage(hit(40, false));
+    EXPECT_EQ(game::uiManager::score, 0);
+    EXPECT_TRUE(s.voice->isPlaying());
+    s.chest->applyDamage(hit(60, false));  // another soldier's shot finishes it
+    EXPECT_EQ(game::uiManager::score, 50);
+    EXPECT_EQ(s.died, 1);
+    EXPECT_FALSE(s.voice->isPlaying());
+    s.chest->applyDamage(hit(60, true));
+    s.damage->applyDamage(hit(60, true));
+    EXPECT_EQ(game::uiManager::score, 50);
+    EXPECT_EQ(s.died, 1);
+    frames(1);
+    EXPECT_EQ(world->countActiveWithTag("Finish"), 0u);
+}
+
+TEST_F(HooksTest, HeadshotCountsOnlyAKillingCloseShotFromThePlayerThroughTheHead) {
+    struct Case { const char* what; bool fromPlayer; float distance; bool explosion; bool throughHead; int headshots; };
+    for (Case c : {Case{"close kill", true, 14.9f, false, true, 1}, Case{"from 20 units", true, 20, false, true, 0},
+                   Case{"explosion", true, 5, true, true, 0}, Case{"by a soldier", false, 5, false, true, 0},
+                   Case{"through the chest", true, 5, false, false, 0}}) {
+        SCOPED_TRACE(c.what);
+        game::resetFlowStatics();
+        logs->clear();
+        Soldier& s = soldier(30);
+        frames(1);
+        (c.throughHead ? s.head : s.chest)->applyDamage(hit(150, c.fromPlayer, c.distance, c.explosion));
+        EXPECT_EQ(game::uiManager::score, 30);  // the kill pays either way
+        EXPECT_EQ(GameManager::HeadSho, c.headshots);
+        EXPECT_EQ(s.headshotMark->activeSelf(), c.headshots == 1);
+        EXPECT_EQ(logs->count("Head"), std::size_t(c.headshots));
+    }
+
+    // A head shot that does not kill, then a killing body shot: no headshot.
+    game::resetFlowStatics();
+    Soldier& s = soldier(30);
+    frames(1);
+    s.head->applyDamage(hit(50, true));
+    s.chest->applyDamage(hit(60, true));
+    EXPECT_EQ(GameManager::HeadSho, 0);
+}
+
+class MissionHooksTest : public HooksTest {
+protected:
+    // The gameplay scene, level 1 with one enemy, and a player rig with a health bar.
+    void SetUp() override {
+        world->prefs().setInt("Level_No", 1);
+        game::Menu::levelnum = 1;
+        ASSERT_TRUE(world->scenes().loadNow(addGameplayScene(*world, {})));
+        sk::Entity& rig = *gameManager(*world).Player_FPS;
+        rig.addComponent<sk::SphereCollider>();
+        player = &rig.addComponent<game::GamePlayerController>();
+        player->reloadSceneAfterFade = false;
+        sk::Entity& bar = world->createEntity("HealthBar");
+        player->Healthimage = &bar.addComponent<sk::Image>();
+        sk::Entity& gun = world->createEntity("Gun", &rig.transform());
+        weapon = &gun.addComponent<game::GameActiveWeapon>();
+        frames(1);
+    }
+    sk::Entity& pickup(const char* tag) {
+        sk::Entity& e = world->createEntity(std::string(tag) + "Pickup");
+        e.setTag(tag);
+        e.transform().setPosition(player->transform().position());
+        e.addComponent<sk::BoxCollider>().isTrigger = true;
+        return e;
+    }
+
+    game::GamePlayerController* player = nullptr;
+    game::GameActiveWeapon* weapon = nullptr;
+};
+
+TEST_F(MissionHooksTest, CashPickupsAreCreditedAtOnceAndAgainInTheMissionReward) {
+    player->cash_bonus = 25;
+    sk::Entity& first = pickup("Cash");
+    frames(1);
+    sk::Entity& second = pickup("Cash");
+    frames(1);
+    EXPECT_FALSE(first.activeSelf());
+    EXPECT_FALSE(second.activeSelf());
+    EXPECT_EQ(game::uiManager::score, 50);
+    EXPECT_EQ(world->prefs().getInt("Cash"), 50);
+
+    for (sk::Entity* e : enemiesOf(*world, 0)) e->setActive(false);
+    frames(1);
+    EXPECT_TRUE(gameManager(*world).Win_Panel->activeSelf());
+    EXPECT_EQ(world->prefs().getInt("Cash"), 100);
+}
+
+TEST_F(MissionHooksTest, HealthPickupAddsTenPastTheMaximumOnlyWithAHealthBar) {
+    for (bool withBar : {true, false}) {
+        SCOPED_TRACE(withBar);
+        player->hitPoints = 95;
+        if (!withBar) player->Healthimage.reset();
+        sk::Entity& p = pickup("Health");
+        frames(2);
+        EXPECT_FALSE(p.activeSelf());
+        EXPECT_EQ(player->hitPoints, withBar ? 105 : 95);
+        EXPECT_EQ(player->Health_Check, !withBar);
+        world->destroy(p);
+        frames(1);
+    }
+}
+
+TEST_F(MissionHooksTest, AmmunitionPickupRefillsThePublishedWeaponAndStays) {
+    ASSERT_EQ(game::GameActiveWeapon::current.get(), weapon);
+    int before = weapon->ammo;
+    sk::Entity& p = pickup("AmmoCheck");
+    frames(2);
+    EXPECT_EQ(weapon->ammo, before + 10);
+    EXPECT_FALSE(weapon->ammo_add);
+    EXPECT_TRUE(p.activeSelf());
+}
+
+TEST_F(MissionHooksTest, PlayersDeathFailsTheMissionOnTheNextFrameAndPanelsSwitchTheCrosshair) {
+    weapon->showAimingCrosshair = true;
+    player->applyDamage(hit(150, false));
+    EXPECT_TRUE(GameManager::isFail);
+    frames(1);
+    auto& gm = gameManager(*world);
+    EXPECT_TRUE(gm.Failed_Panel->activeSelf());
+    EXPECT_FALSE(weapon->showAimingCrosshair);
+    gm.Game_Function("Resume");
+    EXPECT_TRUE(weapon->showAimingCrosshair);
+    gm.Game_Function("Pause");
+    EXPECT_FALSE(weapon->showAimingCrosshair);
+}
+
+TEST_F(HooksTest, HealthBarsFollowHitPoints) {
+    Soldier& s = soldier(0);
+    sk::Entity& bar = world->createEntity("EnemyBar");
+    s.damage->Healthimage_enemy = &bar.addComponent<sk::Image>();
+    frames(1);
+    s.chest->applyDamage(hit(50, false));
+    frames(1);
+    EXPECT_FLOAT_EQ(s.damage->Healthimage_enemy->fillAmount(), 0.25f);
+}
+
+TEST_F(HooksTest, LoadoutGivesTheShopsSlotsAndHoldsThePickedOneIfGiven) {
+    struct Case { std::optional<int> total; int gunIndex; int owned; int inHand; };
+    // Mended fault: two billion slots from a damaged store used to loop past the slots.
+    for (Case c : {Case{std::nullopt, 0, 2, 1}, Case{3, 5, 4, 0}, Case{0, 0, 1, 0}, Case{4, 3, 5, 3},
+                   Case{2000000000, 0, 6, 1}, Case{5, 99, 6, 0}}) {
+        SCOPED_TRACE(testing::Message() << "total " << c.total.value_or(-1) << " gun " << c.gunIndex);
+        game::resetFlowStatics();
+        world = std::make_unique<sk::World>();
+        if (c.total) world->prefs().setInt("TotalWeaponsInInventry", *c.total);
+        game::Menu::Playergunindex = c.gunIndex;
+        sk::Entity& weapons = world->createEntity("Weapons");
+        auto& inventory = weapons.addComponent<game::GameWeaponInventory>();
+        for (int i = 0; i < 6; ++i)
+            world->createEntity("Weapon" + std::to_string(i), &weapons.transform()).addComponent<game::GameActiveWeapon>();
+        frames(1);
+
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(inventory.owned(i), i < c.owned) << "slot " << i;
+        EXPECT_EQ(inventory.currentWeapon, c.inHand);
+    }
+}
+
+TEST_F(HooksTest, FirstWeaponToStartIsPublishedUntilItIsDestroyed) {
+    auto weapon = [&](const char* name) { return &world->createEntity(name).addComponent<game::GameActiveWeapon>(); };
+    game::GameActiveWeapon* a = weapon("A");
+    frames(1);
+    weapon("B");
+    frames(1);
+    EXPECT_EQ(game::GameActiveWeapon::current.get(), a);
+    world->destroy(a->entity());
+    frames(1);
+    EXPECT_EQ(game::GameActiveWeapon::current.get(), nullptr);
+    game::GameActiveWeapon* c = weapon("C");
+    frames(1);
+    EXPECT_EQ(game::GameActiveWeapon::current.get(), c);
+}
+
+}  // namespace
