@@ -30,14 +30,15 @@ public:
     float angularSpeed = 120.0f;  // degrees per second
     float radius = 0.5f;
     float stoppingDistance = 0.0f;
-    bool isStopped = false;       // a stopped agent keeps its path but does not follow it
+    bool isStopped = false;       // brakes with its acceleration and keeps its path
 
     bool isOnNavMesh() const;
-    // Plans a path at once; false (and no path) when the agent is not on a mesh or the
-    // target is off the mesh or out of reach. Misuse on an agent off the mesh is logged.
+    // Plans a path at once, so hasPath() answers in the same frame. False when the agent is
+    // not on a mesh (logged: the caller should have checked) or the target is off the mesh
+    // or out of reach; the agent then has no path, the old one being cancelled too.
     bool setDestination(vec3 target);
     // True from a successful setDestination until arrival (remaining distance at most
-    // stoppingDistance) or resetPath.
+    // stoppingDistance, or 0.1 m when that is less) or resetPath.
     bool hasPath() const { return state_.hasPath; }
     void resetPath();
     // Along the path to the destination; 0 without a path.

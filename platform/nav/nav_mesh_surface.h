@@ -26,6 +26,7 @@ public:
     // The baked mesh; null while disabled or when there was nothing to build from.
     const NavMesh* navMesh() const;
     // Bake again from the colliders as they are now (level geometry moved or switched).
+    // The agents on it are placed again and lose their paths.
     void rebuild();
 
     void onEnable() override;
