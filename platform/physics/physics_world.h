@@ -24,9 +24,13 @@
 // Each enter and each leave reaches every enabled component of both entities once, the
 // trigger's side first; leaves of a frame come before its enters. A collider that leaves
 // the world while inside (disabled, its entity deactivated or destroyed) reports its
-// leaves at that moment, to both sides, while it is still alive; so does switching off
-// a pair, at the next trigger step. Layers play no part in trigger reports. Mesh
-// colliders are never triggers (the flag is ignored, with a warning).
+// leaves at that moment, to both sides, while it is still alive (a scene unload and the
+// world's teardown included). A pair switched off while inside leaves at the next trigger
+// step. Layers play no part in trigger reports. Mesh colliders are never triggers (the
+// flag is ignored, with a warning).
+//
+// Shapes are exact for rays; in sphere and capsule sweeps box edges are rounded by Bullet's
+// collision margin (at most 0.01).
 
 #include <cstdint>
 #include <map>

@@ -37,6 +37,10 @@ protected:
         player = &entity("Player", {0, 0, -5}).addComponent<CapsuleCollider>();
         playerProbe = &player->entity().addComponent<TriggerProbe>(journal);
     }
+    // The world's teardown sends the leaves of whatever is still inside, to probes that
+    // write into this fixture's journal: it has to go first.
+    void TearDown() override { world.reset(); }
+
     void walkIn() {
         player->transform().setPosition({0, 0, 0});
         frames(1);
