@@ -1,5 +1,6 @@
 #include "game/flow/register.h"
 
+#include "game/flow/daily_reward_hook.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/kit_hooks.h"
 #include "game/flow/menu.h"
@@ -32,6 +33,7 @@ void registerFlowTypes(sk::TypeRegistry& types) {
     types.add<GamePlayerController>("GamePlayerController");
     types.add<GameWeaponInventory>("GameWeaponInventory");
     types.add<GameActiveWeapon>("GameActiveWeapon");
+    types.add<DailyCoinsCalendar>("DailyCoinsCalendar");
 }
 
 void registerFlowMethods(sk::MethodRegistry& methods) {
