@@ -10,6 +10,7 @@
 #include "game/flow/ui_manager.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
+#include "platform/device/application.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/audio_system.h"
 #include "platform/ui/text.h"
@@ -190,9 +191,6 @@ void GameManager::Game_Function(const std::string& btn) {
     }
 }
 
-void GameManager::openLink(const std::string& url) {
-    // The device room's application service is not in the tree yet.
-    world().log().info("GameManager: open " + url);
-}
+void GameManager::openLink(const std::string& url) { world().service<sk::Application>().openUrl(url); }
 
 }  // namespace game

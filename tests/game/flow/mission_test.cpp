@@ -11,6 +11,7 @@
 #include "game/flow/statics.h"
 #include "game/flow/ui_manager.h"
 #include "platform/core/scene.h"
+#include "platform/device/application.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/audio_system.h"
 #include "tests/game/flow/gameplay_scene.h"
@@ -260,6 +261,15 @@ TEST_F(MissionTest, PauseAndResumeWorkBehindTheWinPanel) {
     EXPECT_TRUE(gm().Win_Panel->activeSelf());
     gm().Game_Function("pause");  // keys are exact
     EXPECT_FALSE(gm().Pause_Panel->activeSelf());
+}
+
+TEST_F(MissionTest, CrossPromotionButtonsOpenTheirLinkSettings) {
+    play(1);
+    gm().BusLink = "https://example.com/bus";
+    gm().Game_Function("Bus");
+    gm().Game_Function("Trolly");
+    EXPECT_EQ(world->service<sk::Application>().recorder()->opened(),
+              (std::vector<std::string>{"https://example.com/bus", gm().TrollyLink}));
 }
 
 TEST_F(MissionTest, MenuAndNextLeaveThroughBuildIndexZero) {
