@@ -1,0 +1,73 @@
+#pragma once
+// The ad timeline: every call the game makes on an ad network and every callback a
+// network makes back, in the order they happened, stamped with game time. Tests and the
+// run report read it; its words are fixed (network, kind, placement, event).
+//
+// Writers pass the time themselves, so a network reporting from another thread stamps the
+// line with a time it captured on the main thread instead of reading the clock.
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sk::ads {
+
+enum class AdNetworkId : std::uint8_t { Primary, Secondary, Consent };
+enum class AdKind : std::uint8_t { Init, Banner, Interstitial, Rewarded, AppOpen, Form };
+enum class AdEvent : std::uint8_t {
+    Initialize, Initialized, InitFailed,
+    Create, Load, Loaded, LoadFailed,
+    Show, Shown, ShowFailed, Clicked, Completed, Skipped, Closed,
+    Hide, Destroy, Reward,
+};
+
+std::string_view toString(AdNetworkId network);  // "primary", "secondary", "consent"
+std::string_view toString(AdKind kind);          // "init", "banner", ..., "app-open", "form"
+std::string_view toString(AdEvent event);        // "initialize", ..., "load-failed", ...
+
+struct AdTimelineEntry {
+    double time = 0;  // game clock, scaled seconds
+    AdNetworkId network = AdNetworkId::Primary;
+    AdKind kind = AdKind::Init;
+    std::string placement;  // banner position word, secondary placement id, or empty
+    AdEvent event = AdEvent::Initialize;
+    std::string detail;     // free text: ad number, ad unit, test mode, error...
+
+    // "primary banner smart-top create" (empty placement leaves no gap: "primary init initialize")
+    std::string words() const;
+    // words() with the time in front and the detail behind, for the run report
+    std::string reportLine() const;
+};
+
+// Every field that is set must match.
+struct AdFilter {
+    std::optional<AdNetworkId> network = std::nullopt;
+    std::optional<AdKind> kind = std::nullopt;
+    std::optional<std::string> placement = std::nullopt;
+    std::optional<AdEvent> event = std::nullopt;
+
+    bool matches(const AdTimelineEntry& e) const;
+};
+
+// Thread-safe: a network may report from a background thread.
+class AdTimeline {
+public:
+    void record(AdTimelineEntry entry);
+
+    std::vector<AdTimelineEntry> entries() const;
+    std::vector<AdTimelineEntry> select(const AdFilter& filter) const;
+    std::vector<std::string> words(const AdFilter& filter = {}) const;
+    std::size_t count(const AdFilter& filter) const;
+    std::size_t size() const;
+    std::string report() const;  // one reportLine() per entry
+    void clear();
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<AdTimelineEntry> entries_;
+};
+
+} // namespace sk::ads
