@@ -179,6 +179,7 @@ private:
 
     // The stages of update(), in their order.
     bool frameRuns() const;
+    bool playerInUsualPlace() const;
     void refreshCurrentWeapon();
     void cameraToggle();
     void scopedWeaponRule();

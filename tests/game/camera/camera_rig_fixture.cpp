@@ -1,0 +1,111 @@
+#include "tests/game/camera/camera_rig_fixture.h"
+
+#include "game/camera/register.h"
+#include "platform/core/camera.h"
+#include "platform/core/reflect.h"
+#include "platform/kit/active_weapon.h"
+#include "platform/kit/cam_weap_anims.h"
+#include "platform/kit/gun_sway.h"
+#include "platform/kit/input_mapper.h"
+#include "platform/kit/iron_sights.h"
+#include "platform/kit/mouse_look.h"
+#include "platform/kit/player_controller.h"
+#include "platform/kit/player_motor.h"
+#include "platform/kit/weapon_inventory.h"
+#include "platform/media/animator.h"
+#include "platform/physics/colliders.h"
+
+namespace sk::testing {
+
+CameraRigTest::CameraRigTest() {
+    world->clock().markSceneLoaded();
+    registerCameraTypes(world->types());
+
+    Entity& floor = world->createEntity("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>().size = vec3(200, 1, 200);
+
+    keys = std::make_shared<ScriptedInput>();
+    player = &world->createEntity("Player");
+    player->setTag("Player");
+    player->setLayer(kPlayerLayer);
+    player->transform().setPosition({0, 1, 0});  // the capsule's centre, feet on the floor
+    auto& capsule = player->addComponent<CapsuleCollider>();
+    capsule.radius = 0.4f;
+    capsule.height = 2;
+    input = &player->addComponent<InputMapper>();
+    input->setBackend(keys);
+    motor = &player->addComponent<PlayerMotor>();
+    controller = &player->addComponent<PlayerController>();
+    controller->reloadSceneAfterFade = false;
+    sights = &player->addComponent<IronSights>();
+
+    pivot = &world->createEntity("Camera Rig");
+    pivot->transform().setPosition({0, 1.8f, 0});
+    look = &pivot->addComponent<MouseLook>();
+    anims = &pivot->addComponent<CamAndWeapAnims>();
+
+    camera = &world->createEntity("Main Camera", &pivot->transform());
+    camera->setTag("MainCamera");
+    camera->addComponent<Camera>();
+    camera->addComponent<Animator>();
+    cam = &camera->addComponent<CameraControl>();
+    cam->playerObj = player;
+    cam->offset = vec2(0.4f, 1.0f);
+    cam->clipMask = LayerMask::everything().without(kPlayerLayer).without(kIgnoreRaycastLayer);
+
+    weapons = &world->createEntity("Weapons", &camera->transform());
+    controller->weaponObj = weapons;
+    sway = &weapons->addComponent<GunSway>();
+    inventory = &weapons->addComponent<WeaponInventory>();
+    Entity& gun = world->createEntity("Rifle", &weapons->transform());
+    rifle = &gun.addComponent<ActiveWeapon>();
+    rifle->owned = true;
+}
+
+Entity& CameraRigTest::makeWall(vec3 centre, vec3 size, const std::string& tag) {
+    Entity& wall = world->createEntity("Wall");
+    wall.setTag(tag);
+    wall.transform().setPosition(centre);
+    wall.addComponent<BoxCollider>().size = size;
+    return wall;
+}
+
+nlohmann::json CameraRigTest::field(const std::string& name) const {
+    const TypeInfo* type = world->types().of(*cam);
+    const FieldInfo* f = type ? type->field(name) : nullptr;
+    if (!f) {
+        ADD_FAILURE() << "CameraControl has no field " << name;
+        return {};
+    }
+    return f->write(*cam);
+}
+
+vec2 CameraRigTest::v2(const std::string& name) const {
+    auto j = field(name);
+    return {j[0].get<float>(), j[1].get<float>()};
+}
+
+vec3 CameraRigTest::v3(const std::string& name) const {
+    auto j = field(name);
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+
+quat CameraRigTest::rotation(const std::string& name) const { return eulerToQuat(v3(name)); }
+
+void CameraRigTest::hold(Action a, bool down) { keys->set(a, down); }
+
+void CameraRigTest::tapToggle() {
+    hold(Action::CameraToggle);
+    frames(1);
+    release(Action::CameraToggle);
+    frames(1);
+}
+
+void CameraRigTest::enterThirdPerson(float settle) {
+    frames(5);
+    tapToggle();
+    seconds(settle);
+}
+
+}  // namespace sk::testing
