@@ -97,7 +97,9 @@ void PlayerMotor::changeStance(Stance wanted) {
     // Keep the feet where they are: the centre moves by half the change in height.
     vec3 centre = transform().position() + kUp * ((height - oldHeight) * 0.5f);
     if (height > oldHeight && capsule) {
-        CapsuleCollider::Segment seg = segmentAt(centre, height);
+        // A hair smaller and higher than the body, so the floor it stands on is no obstacle.
+        CapsuleCollider::Segment seg = segmentAt(centre + kUp * (2 * kSkin), height);
+        seg.radius -= kSkin;
         if (!physics().overlapCapsule(seg, capsule.get(), clipMask).empty()) return;  // no room to rise
     }
     stance = wanted;
