@@ -88,7 +88,7 @@ PlayerRig KitTest::makePlayer(vec3 feet) {
     r.input = &player.addComponent<InputMapper>();
     r.input->setBackend(r.keys);
     r.motor = &player.addComponent<PlayerMotor>();
-    r.controller = &player.addComponent<PlayerController>();
+    r.controller = addController ? &addController(player) : &player.addComponent<PlayerController>();
     r.controller->reloadSceneAfterFade = false;
     r.sights = &player.addComponent<IronSights>();
     Entity& lean = world->createEntity("Lean Point", &player.transform());
@@ -110,7 +110,7 @@ PlayerRig KitTest::makePlayer(vec3 feet) {
     r.weapons = &weapons;
     r.controller->weaponObj = &weapons;
     r.sway = &weapons.addComponent<GunSway>();
-    r.inventory = &weapons.addComponent<WeaponInventory>();
+    r.inventory = addInventory ? &addInventory(weapons) : &weapons.addComponent<WeaponInventory>();
     Entity& rifle = world->createEntity("Rifle", &weapons.transform());
     r.rifle = &rifle.addComponent<ActiveWeapon>();
     Entity& pistol = world->createEntity("Pistol", &weapons.transform());

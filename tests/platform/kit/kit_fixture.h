@@ -5,6 +5,7 @@
 // and soldiers (stand-in agent, nav agent, attack unit, damage receiver, head and body
 // relays).
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,6 +104,9 @@ protected:
     PlayerRig makePlayer(vec3 feet = vec3(0));
 
     NpcRegistry* registry = nullptr;
+    // Lets a test put a subclass in place of the rig's weapon inventory or controller.
+    std::function<WeaponInventory&(Entity&)> addInventory;
+    std::function<PlayerController&(Entity&)> addController;
 };
 
 }  // namespace sk::testing
