@@ -47,4 +47,8 @@ void AdNetworks::beforeUpdate() {
     if (simSecondary_) simSecondary_->tick();
 }
 
+void AdNetworks::afterUpdate() {
+    if (simPrimary_) simPrimary_->reportInitialisations();
+}
+
 } // namespace sk::ads

@@ -46,6 +46,7 @@ public:
     bool closeFullScreen(UserAction action) { return screen_.close(action); }
 
     void beforeUpdate() override;  // delivers what the simulated networks have due
+    void afterUpdate() override;   // the primary network reports its initialisation
 
 private:
     // declared first: the networks record into them until they are gone

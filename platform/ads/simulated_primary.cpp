@@ -149,11 +149,20 @@ void SimulatedPrimaryNetwork::initialize(std::function<void(const Initialization
     note(AdKind::Init, "", AdEvent::Initialize,
          std::string("child-directed ") + (childDirected ? "yes" : "no") + ", pause on background " +
              (pauseOnBackground_ ? "yes" : "no"));
-    if (initLatency_ <= 0) {
-        fireInit(std::move(onComplete));
-        return;
+    pendingInits_.push_back({clock_.realTimeExact() + static_cast<double>(initLatency_), std::move(onComplete)});
+}
+
+void SimulatedPrimaryNetwork::reportInitialisations() {
+    const double now = clock_.realTimeExact();
+    for (auto it = pendingInits_.begin(); it != pendingInits_.end();) {
+        if (it->due > now) {
+            ++it;
+            continue;
+        }
+        auto cb = std::move(it->onComplete);
+        it = pendingInits_.erase(it);
+        fireInit(std::move(cb));
     }
-    after(initLatency_, [this, cb = std::move(onComplete)]() mutable { fireInit(std::move(cb)); });
 }
 
 void SimulatedPrimaryNetwork::fireInit(std::function<void(const InitializationStatus&)> onComplete) {

@@ -5,8 +5,10 @@
 // to the main thread runs every time). Every call and callback goes onto the timeline.
 //
 // Loads, shows and closes are delivered by tick() on the main thread, at the earliest in
-// the frame after the call. A background initialisation is joined at the next tick (or by
-// the destructor), so its callback is always in the executor by the next frame update.
+// the frame after the call. Initialisation reports once the frame's updates are over
+// (reportInitialisations()), on its thread while the rest of the frame runs; that thread is
+// joined at the next tick (or by the destructor), so whatever its callback hands over to
+// the main thread runs in the next frame update, every time.
 
 #include <atomic>
 #include <memory>
@@ -48,6 +50,8 @@ public:
 
     // Main thread, once a frame: joins finished background work, delivers what is due.
     void tick();
+    // Main thread, after the frame's updates: reports the initialisations that are due.
+    void reportInitialisations();
     void joinBackgroundWork();
 
     // PrimaryAdNetwork
@@ -119,6 +123,11 @@ private:
     std::uint64_t showSerial_ = 0;    // the show that holds the screen, 0 when none
     std::uint64_t nextSerial_ = 1;
 
+    struct PendingInit {
+        double due;
+        std::function<void(const InitializationStatus&)> onComplete;
+    };
+    std::vector<PendingInit> pendingInits_;
     std::thread worker_;
     std::atomic<bool> initOffMain_{false};
     std::atomic<std::size_t> callsOffMain_{0};

@@ -32,6 +32,8 @@ TEST_P(InitThreadTest, InitialisationReportsOnTheScriptedThreadAndHandsOverByThe
         reportedOffMain = std::this_thread::get_id() != mainThread;
         world->executor().post([&] { continued = true; });
     });
+    frames(1);  // reported after the frame's updates
+    EXPECT_FALSE(continued);
     frames(1);
     EXPECT_TRUE(continued);
     EXPECT_EQ(reportedOffMain.load(), GetParam() == CallbackThread::Background);
