@@ -1,0 +1,165 @@
+#include "app/game_setup.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "game/ads/register.h"
+#include "game/camera/register.h"
+#include "game/flow/register.h"
+#include "game/flow/statics.h"
+#include "platform/calendar/register_calendar.h"
+#include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
+#include "platform/device/register_device.h"
+#include "platform/kit/register_kit.h"
+#include "platform/media/register_media.h"
+#include "platform/nav/nav_types.h"
+#include "platform/physics/register_physics.h"
+#include "platform/ui/method_registry.h"
+#include "platform/ui/register_ui.h"
+
+namespace sk::app {
+
+namespace fs = std::filesystem;
+
+fs::path findContentRoot() {
+    if (const char* env = std::getenv("SKIRMISH_CONTENT"); env && *env) return env;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+            if (fs::exists(dir / "content" / "build_list.json")) return dir / "content";
+            if (fs::exists(dir / "share" / "skirmish" / "content" / "build_list.json"))
+                return dir / "share" / "skirmish" / "content";
+            if (dir == dir.root_path()) break;
+        }
+    }
+    return "content";
+}
+
+void registerGameTypes(TypeRegistry& types) {
+    registerPhysicsTypes(types);
+    registerNavTypes(types);
+    registerMediaTypes(types);
+    registerUiTypes(types);
+    registerDeviceTypes(types);
+    registerKitTypes(types);
+    registerCalendarTypes(types);
+    game::registerFlowTypes(types);
+    ::registerCameraTypes(types);
+    game::registerAdsTypes(types);
+}
+
+void registerGameMethods(World& world) {
+    MethodRegistry& methods = world.service<MethodRegistry>();
+    game::registerFlowMethods(methods);
+}
+
+namespace {
+
+Result<std::string> readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return Status::error("cannot read " + p.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// content/build_list.json: { "scenes": [ { "name": "...", "file": "scenes/....json" } ] }
+Status loadBuildList(World& world, const fs::path& root) {
+    fs::path file = root / "build_list.json";
+    auto text = readText(file);
+    if (!text) return text.status();
+    nlohmann::json j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+        return Status::error(file.string() + ": expected { \"scenes\": [ { \"name\", \"file\" } ] }");
+    std::vector<SceneDef> scenes;
+    for (std::size_t i = 0; i < j["scenes"].size(); ++i) {
+        const auto& s = j["scenes"][i];
+        if (!s.is_object() || !s.contains("name") || !s["name"].is_string() || !s.contains("file") ||
+            !s["file"].is_string())
+            return Status::error(file.string() + ": scene " + std::to_string(i) + " needs a name and a file");
+        scenes.push_back(sceneFromFile(s["name"].get<std::string>(), s["file"].get<std::string>()));
+    }
+    world.scenes().setBuildList(std::move(scenes));
+    return Status();
+}
+
+}  // namespace
+
+Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
+    WorldOptions wo;
+    wo.seed = options.seed;
+    wo.consoleLog = options.consoleLog;
+    std::shared_ptr<CaptureSink> early;
+    Log bootLog;  // the store is opened before the world exists
+    if (options.consoleLog) bootLog.addSink(std::make_shared<ConsoleSink>());
+    early = std::make_shared<CaptureSink>();
+    bootLog.addSink(early);
+    if (options.prefsPath) {
+        auto backend = openSqlitePrefs(*options.prefsPath, bootLog);
+        if (!backend) return Status::error(backend.error());
+        wo.prefs = std::move(*backend);
+    }
+    auto world = std::make_unique<World>(std::move(wo));
+    if (!options.consoleLog)
+        for (const LogLine& l : early->lines()) world->log().write(l.level, l.text);
+    registerGameTypes(world->types());
+    registerGameMethods(*world);
+    fs::path root = options.contentRoot.empty() ? findContentRoot() : options.contentRoot;
+    world->service<Content>().setRoot(root);
+    if (Status s = loadBuildList(*world, root); !s) return s;
+    return world;
+}
+
+Status bootGame(World& world, std::string_view scene) {
+    if (scene.empty()) return world.scenes().loadNow(0);
+    if (world.scenes().indexOf(scene) < 0) return Status::error("no scene named '" + std::string(scene) + "'");
+    // the ad manager lives in build index 0 and is kept across loads; entering a later
+    // scene directly makes it first, as the running game would have
+    auto keeper = instantiatePrefab(world, "prefabs/ad_manager.json", nullptr, vec3(0), kIdentity);
+    if (!keeper) return keeper.status();
+    return world.scenes().loadNow(scene);
+}
+
+} // namespace sk::app
+
+// ---- statics --------------------------------------------------------------------------------
+
+#include "game/flow/game_manager.h"
+#include "game/flow/kit_hooks.h"
+#include "game/flow/menu.h"
+#include "game/flow/ui_manager.h"
+
+namespace sk::app {
+
+namespace {
+template <class T>
+nlohmann::json refPath(const Ref<T>& r) {
+    if (!r) return nullptr;
+    return r->entity().path();
+}
+}  // namespace
+
+StaticsTable gameStatics() {
+    StaticsTable t;
+    t.add("GameManager.enemiesleft", [] { return game::GameManager::enemiesleft; });
+    t.add("GameManager.HeadSho", [] { return game::GameManager::HeadSho; });
+    t.add("GameManager.isFail", [] { return game::GameManager::isFail; });
+    t.add("GameManager.m_startTimer", [] { return game::GameManager::m_startTimer; });
+    t.add("uiManager.score", [] { return game::uiManager::score; });
+    t.add("Menu.inst", [] { return refPath(game::Menu::inst); });
+    t.add("Menu.levelnum", [] { return game::Menu::levelnum; });
+    t.add("Menu.cashavail", [] { return game::Menu::cashavail; });
+    t.add("Menu.Playergunindex", [] { return game::Menu::Playergunindex; });
+    t.add("ActiveWeapon.current", [] { return refPath(game::GameActiveWeapon::current); });
+    return t;
+}
+
+void resetGameStatics() { game::resetFlowStatics(); }
+
+} // namespace sk::app

@@ -1,0 +1,42 @@
+#pragma once
+// Wires the game: every component type and button method, the build list from content,
+// the prefs store, the simulated services, and the way a run starts.
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/statics.h"
+#include "platform/core/status.h"
+#include "platform/core/world.h"
+
+namespace sk::app {
+
+struct GameOptions {
+    std::optional<std::filesystem::path> prefsPath;  // none: a fresh in-memory store
+    std::uint64_t seed = 1;
+    std::filesystem::path contentRoot;               // empty: found beside the program
+    bool consoleLog = false;
+};
+
+// The content folder: $SKIRMISH_CONTENT, else `content` beside or above the program
+// (build tree), else the installed share/skirmish/content.
+std::filesystem::path findContentRoot();
+
+void registerGameTypes(TypeRegistry& types);
+void registerGameMethods(World& world);
+StaticsTable gameStatics();
+// Puts every shared static of the game back to its value at process start.
+void resetGameStatics();
+
+// A world ready to boot: types, methods, content root and build list, prefs.
+Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options);
+
+// Starts at build index 0, or at a named scene as the running game would enter it: what
+// build index 0 keeps across loads (the ad manager) is made first.
+Status bootGame(World& world, std::string_view scene = {});
+
+} // namespace sk::app
