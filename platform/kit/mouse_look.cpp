@@ -11,23 +11,23 @@ void MouseLook::start() {
     if (!input) input = world().findObjectOfType<InputMapper>();
     vec3 e = transform().eulerAngles();
     heading = e.y;
-    pitch = e.x > 180 ? e.x - 360 : e.x;
+    pitch = -(e.x > 180 ? e.x - 360 : e.x);
 }
 
 void MouseLook::addRecoil(float vertical, float horizontal) {
-    recoilY -= vertical;
+    recoilY += vertical;
     recoilX += horizontal;
 }
 
 quat MouseLook::viewRotation() const {
-    return baseRotation * headingRotation * pitchRotation * eulerToQuat({pitch + recoilY, heading + recoilX, 0});
+    return baseRotation * headingRotation * pitchRotation * eulerToQuat({-(pitch + recoilY), heading + recoilX, 0});
 }
 
 void MouseLook::update() {
     float dt = world().clock().deltaTime();
     if (dt <= 0) return;  // paused: the view holds
     horizontalDelta = input ? input->axis(Axis::LookX) * sensitivity : 0.0f;
-    verticalDelta = input ? -input->axis(Axis::LookY) * sensitivity : 0.0f;
+    verticalDelta = input ? input->axis(Axis::LookY) * sensitivity : 0.0f;
     heading += horizontalDelta;
     pitch = std::clamp(pitch + verticalDelta, minPitch, maxPitch);
 

@@ -2,7 +2,8 @@
 // The view's heading and pitch from the look axes, plus recoil kicks that settle back.
 // It sits on the view pivot and turns it in first person; in third person (or while the
 // camera orbits freely) it only keeps its angles, since the camera places the pivot then.
-// Angles are degrees; positive pitch looks down.
+// Angles are degrees. Its pitch is the player's: positive looks up (the engine's Euler
+// pitch, which looks down when positive, is its negative), as the camera reads it.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -26,7 +27,7 @@ public:
     float horizontalDelta = 0;  // this frame's heading change
     float verticalDelta = 0;    // this frame's pitch change
     float recoilX = 0;          // horizontal recoil, degrees
-    float recoilY = 0;          // vertical recoil, degrees (negative kicks the view up)
+    float recoilY = 0;          // vertical recoil, degrees (positive kicks the view up)
     quat headingRotation = kIdentity;
     quat pitchRotation = kIdentity;
     quat baseRotation = kIdentity;  // the pivot's rotation when the look began

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(PlayerController, Use,
 TEST_F(Rig, TheMoveOrderGoesToTheAimedPointOnTheGround) {
     Soldier ally = makeSoldier("Ally", 1, vec3(5, 0, 0));
     ally.agent->followPlayer = true;
-    rig.look->pitch = 45;  // down at the floor 1.8 ahead
+    rig.look->pitch = -45;  // down at the floor 1.8 ahead
     frames(2);
     press(Action::MoveOrder);
     ASSERT_EQ(ally.agent->orders.size(), 1u);
@@ -226,7 +226,7 @@ TEST_F(Rig, AimingNarrowsTheViewAndLookInputTurnsThePivotWithinItsPitchLimits) {
     rig.keys->setAxis(Axis::LookY, -100);
     frames(1);
     EXPECT_FLOAT_EQ(rig.look->heading, 10);
-    EXPECT_FLOAT_EQ(rig.look->pitch, rig.look->maxPitch);
+    EXPECT_FLOAT_EQ(rig.look->pitch, rig.look->minPitch);  // mouse down looks down, as far as it goes
     EXPECT_NEAR(rig.pivot->transform().eulerAngles().y, 10, 1e-3f);
 
     rig.look->thirdPerson = true;  // the camera places the pivot now
