@@ -29,8 +29,10 @@ void seedIfAbsent(sk::PrefsStore& prefs, std::string_view key, std::int32_t valu
 
 void seedProgress(sk::PrefsStore& prefs, const std::vector<std::string>& weaponNames,
                   const std::vector<std::string>& levelNames) {
-    for (const std::string& w : weaponNames) seedIfAbsent(prefs, keys::weaponUnlock(w), 0);
-    for (const std::string& l : levelNames) seedIfAbsent(prefs, keys::levelUnlocked(l), 0);
+    for (const std::string& w : weaponNames)
+        if (!w.empty()) seedIfAbsent(prefs, keys::weaponUnlock(w), 0);
+    for (const std::string& l : levelNames)
+        if (!l.empty()) seedIfAbsent(prefs, keys::levelUnlocked(l), 0);
     seedIfAbsent(prefs, keys::GunUnlocked, 1);
     seedIfAbsent(prefs, keys::TotalWeaponsInInventry, 1);
     seedIfAbsent(prefs, keys::Weapon_No, 1);
@@ -38,10 +40,11 @@ void seedProgress(sk::PrefsStore& prefs, const std::vector<std::string>& weaponN
     seedIfAbsent(prefs, keys::NUP, 0);
     seedIfAbsent(prefs, keys::CO, 0);
 
-    for (std::size_t i = 0; i < 2 && i < weaponNames.size(); ++i) prefs.setInt(keys::weaponUnlock(weaponNames[i]), 1);
+    for (std::size_t i = 0; i < 2 && i < weaponNames.size(); ++i)
+        if (!weaponNames[i].empty()) prefs.setInt(keys::weaponUnlock(weaponNames[i]), 1);
     for (int pos : kModeFirstLevelPositions)
-        if (static_cast<std::size_t>(pos) < levelNames.size())
-            prefs.setInt(keys::levelUnlocked(levelNames[static_cast<std::size_t>(pos)]), 1);
+        if (auto i = static_cast<std::size_t>(pos); i < levelNames.size() && !levelNames[i].empty())
+            prefs.setInt(keys::levelUnlocked(levelNames[i]), 1);
 }
 
 int modeOfLevelIndex(int levelIndex) {

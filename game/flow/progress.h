@@ -38,7 +38,8 @@ std::int32_t addCash(sk::PrefsStore& prefs, std::int64_t amount);
 
 // The menu's seeding, in its order: weapon keys, level keys, then the single keys if
 // absent; then the first two shop weapons and the first level of each mode are forced
-// open. Reading "Cash" into the cash label stays with the menu.
+// open. An empty name (a list entry with no entity) is passed over. Reading "Cash" into
+// the cash label stays with the menu.
 void seedProgress(sk::PrefsStore& prefs, const std::vector<std::string>& weaponNames,
                   const std::vector<std::string>& levelNames);
 

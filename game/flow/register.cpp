@@ -5,6 +5,7 @@
 #include "game/flow/kit_hooks.h"
 #include "game/flow/menu.h"
 #include "game/flow/mission_extras.h"
+#include "game/flow/splash.h"
 #include "game/flow/ui_manager.h"
 #include "platform/core/field_codecs.h"
 #include "platform/physics/layer_mask_codec.h"
@@ -15,6 +16,7 @@
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/ui/method_registry.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
@@ -34,10 +36,18 @@ void registerFlowTypes(sk::TypeRegistry& types) {
     types.add<GameWeaponInventory>("GameWeaponInventory");
     types.add<GameActiveWeapon>("GameActiveWeapon");
     types.add<DailyCoinsCalendar>("DailyCoinsCalendar");
+    types.add<Loadings1>("Loadings1");
+    types.add<LoadingAdsScript>("LoadingAdsScript");
+    types.add<LetStart>("LetStart");
 }
 
 void registerFlowMethods(sk::MethodRegistry& methods) {
     methods.add<GameManager>("Game_Function", &GameManager::Game_Function);
+    methods.add<Menu>("Menu_Function", &Menu::Menu_Function);
+    methods.add<Menu>("Level_Selection_Fun", &Menu::Level_Selection_Fun);
+    methods.add<Menu>("CarSelFun", &Menu::CarSelFun);
+    methods.add<Menu>("Selection1", &Menu::Selection1);
+    methods.add<Menu>("gunselectionFunction", &Menu::gunselectionFunction);
 }
 
 }  // namespace game
