@@ -135,8 +135,27 @@ bool tooShortForAStore(const fs::path& path) {
     return !ec && size > 0 && size < 512;
 }
 
-Inspection examine(const fs::path& path, sqlite3* db) {
-    if (tooShortForAStore(path)) return invalid("too short to be a store");
+// SQLite reads an empty file as a new database and would start afresh over it without a
+// word. A store we made holds a page as soon as it is set up, so an empty file with no log
+// beside it is a store that lost its bytes, and the player must hear of it.
+bool emptyWithoutALog(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec) || fs::file_size(path, ec) != 0 || ec) return false;
+    auto walSize = fs::file_size(withSuffix(path, "-wal"), ec);
+    return ec || walSize == 0;
+}
+
+struct Shape {
+    bool empty = false;
+    bool tooShort = false;
+};
+
+// Looked at before the connection opens, since opening creates the file.
+Shape shapeOf(const fs::path& path) { return {emptyWithoutALog(path), tooShortForAStore(path)}; }
+
+Inspection examine(const Shape& shape, sqlite3* db) {
+    if (shape.empty) return invalid("the file is empty");
+    if (shape.tooShort) return invalid("too short to be a store");
     return inspect(db);
 }
 
@@ -365,9 +384,10 @@ private:
 Result<std::unique_ptr<PrefsBackend>> openSqlitePrefsOnVfs(const fs::path& path, Log& log, const std::string& vfsName) {
     if (Status status = prepareDirectory(path); !status) return status;
 
+    const Shape shape = shapeOf(path);
     auto connection = openConnection(path, vfsName);
     if (!connection) return connection.status();
-    Inspection found = examine(path, connection->get());
+    Inspection found = examine(shape, connection->get());
 
     if (found.verdict == Inspection::Verdict::Unreachable)
         return Status::error("cannot read " + path.string() + ": " + found.reason);

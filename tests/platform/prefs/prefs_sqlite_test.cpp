@@ -396,7 +396,9 @@ class PrefsBadFileTest : public PrefsSqliteTest, public testing::WithParamInterf
 
 TEST_P(PrefsBadFileTest, IsMovedAsideWholeAndAFreshStoreStarts) {
     const std::string original = GetParam().bytes(dir / "scratch.db");
-    ASSERT_FALSE(original.empty());
+    if (std::string_view(GetParam().name) != "Empty") {
+        ASSERT_FALSE(original.empty()) << "making the file failed";
+    }
     for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(sibling(dir / "scratch.db", suffix));
     writeBytes(path, original);
     if (!GetParam().wal.empty()) writeBytes(sibling(path, "-wal"), GetParam().wal);
@@ -433,6 +435,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"GarbageBytes", [](const fs::path&) { return noise(5000, 1); }, {}},
         BadFile{"GarbageWithAWal", [](const fs::path&) { return noise(4096, 2); }, noise(3000, 3)},
         BadFile{"ShortJunk", [](const fs::path&) { return std::string("not a database\n"); }, {}},
+        BadFile{"Empty", [](const fs::path&) { return std::string(); }, {}},
         BadFile{"OneByte", [](const fs::path&) { return std::string("x"); }, {}},
         BadFile{"ZeroFilled", [](const fs::path&) { return std::string(8192, '\0'); }, {}},
         BadFile{"TruncatedStore", [](const fs::path& s) { return storeBytes(s).substr(0, 20000); }, {}},
