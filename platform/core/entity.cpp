@@ -142,6 +142,12 @@ Entity::~Entity() = default;
 
 bool Entity::persistent() const { return scene_ == kPersistentScene; }
 
+void Entity::setTag(std::string tag) {
+    if (tag == tag_) return;
+    std::string old = std::exchange(tag_, std::move(tag));
+    world_->retag(*this, old);
+}
+
 void Entity::attach(std::unique_ptr<Component> c) {
     assert(c && !c->entity_);
     c->entity_ = this;

@@ -93,23 +93,41 @@ Entity* World::find(std::string_view name) const {
     return nullptr;
 }
 
+namespace {
+bool findable(const Entity& e, bool staged) { return e.activeInHierarchy() && !e.destroyed() && !staged; }
+}  // namespace
+
+void World::retag(Entity& e, const std::string& oldTag) {
+    if (oldTag != "Untagged") {
+        auto it = byTag_.find(oldTag);
+        if (it != byTag_.end()) std::erase(it->second, &e);
+    }
+    if (!e.compareTag("Untagged")) byTag_[e.tag()].push_back(&e);
+}
+
 Entity* World::findWithTag(std::string_view tag) const {
-    for (auto& e : entities_)
-        if (e->activeInHierarchy() && !e->destroyRequested_ && !e->staged_ && e->tag() == tag) return e.get();
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return nullptr;
+    for (Entity* e : it->second)
+        if (findable(*e, e->staged_)) return e;
     return nullptr;
 }
 
 std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
     std::vector<Entity*> out;
-    for (auto& e : entities_)
-        if (e->activeInHierarchy() && !e->destroyRequested_ && !e->staged_ && e->tag() == tag) out.push_back(e.get());
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return out;
+    for (Entity* e : it->second)
+        if (findable(*e, e->staged_)) out.push_back(e);
     return out;
 }
 
 std::size_t World::countActiveWithTag(std::string_view tag) const {
+    auto it = byTag_.find(std::string(tag));
+    if (it == byTag_.end()) return 0;
     std::size_t n = 0;
-    for (auto& e : entities_)
-        if (e->activeInHierarchy() && !e->destroyRequested_ && !e->staged_ && e->tag() == tag) ++n;
+    for (Entity* e : it->second)
+        if (findable(*e, e->staged_)) ++n;
     return n;
 }
 
@@ -223,6 +241,8 @@ void World::abandon(std::unique_ptr<Build> owned) {
         Transform* p = e->transform().parent();
         if (p && !std::binary_search(gone.begin(), gone.end(), &p->entity())) std::erase(p->children_, &e->transform());
     }
+    for (Entity* e : build.entities)
+        if (!e->compareTag("Untagged")) std::erase(byTag_[e->tag()], e);
     std::erase_if(entities_, [&](const std::unique_ptr<Entity>& e) {
         return std::binary_search(gone.begin(), gone.end(), e.get());
     });
@@ -286,7 +306,10 @@ void World::destroyNow(Entity& root) {
                                      [&](const std::unique_ptr<Entity>& e) { return !isDoomed(e.get()); });
     for (auto it = mid; it != entities_.end(); ++it) freed.push_back(std::move(*it));
     entities_.erase(mid, entities_.end());
-    for (auto& e : freed) e->components_.clear();
+    for (auto& e : freed) {
+        if (!e->compareTag("Untagged")) std::erase(byTag_[e->tag()], e.get());
+        e->components_.clear();
+    }
     freed.clear();
 }
 

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <string>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -142,6 +143,7 @@ public:
     int activeSceneId() const { return activeScene_; }
     void setActiveSceneId(int id) { activeScene_ = id; }
     void destroyScene(int sceneId);  // at once: used by the scene manager at step 7
+    void retag(Entity& e, const std::string& oldTag);
 
 private:
     void addService(std::type_index type, std::unique_ptr<WorldService> service);
@@ -161,6 +163,9 @@ private:
     std::unique_ptr<SceneManager> scenes_;
 
     std::vector<std::unique_ptr<Entity>> entities_;
+    // Tagged entities by tag, in the order they took the tag ("Untagged" is not kept):
+    // the mission counts its enemies every frame.
+    std::unordered_map<std::string, std::vector<Entity*>> byTag_;
     std::vector<Component*> components_;  // creation order; null where destroyed
     std::uint32_t nextOrder_ = 1;
     std::vector<Component*> startQueue_;
