@@ -11,6 +11,9 @@
 #include "game/flow/statics.h"
 #include "game/flow/ui_manager.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
+#include "platform/ui/register_ui.h"
+#include "tests/game/flow/menu_scene.h"
 #include "platform/device/application.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/audio_system.h"
@@ -291,6 +294,25 @@ TEST_F(MissionTest, MenuAndNextLeaveThroughBuildIndexZero) {
         EXPECT_EQ(world->clock().timeScale(), 0.0f);
         EXPECT_TRUE(audioPaused());
     }
+}
+
+TEST_F(MissionTest, SceneDataAuthorsTheControllerByItsFieldNames) {
+    registerFlow(*world);
+    sk::registerUiTypes(world->types());
+    world->scenes().setBuildList({sk::sceneFromFile(game::kGameplayScene, SKIRMISH_FLOW_FIXTURES "/mission_small.json")});
+    world->prefs().setInt("Level_No", 2);
+    ASSERT_TRUE(world->scenes().loadNow(0));
+    frames(1);
+
+    EXPECT_EQ(gm().Player->localPosition(), (sk::vec3{2, 0, 5}));
+    EXPECT_EQ(label(*world, "Enemy"), "2");
+    EXPECT_EQ(label(*world, "CashLabel"), "Cash: 0");
+    seconds(2);
+    EXPECT_EQ(label(*world, "tim"), "0 1 : 0 4");
+    for (const char* name : {"EnemyA", "EnemyB"}) world->find(name)->setActive(false);
+    frames(1);
+    EXPECT_TRUE(gm().Win_Panel->activeSelf());
+    EXPECT_EQ(label(*world, "kill"), "3");
 }
 
 TEST(CashTest, AddingSaturatesAtBothEndsOfThe32BitStore) {
