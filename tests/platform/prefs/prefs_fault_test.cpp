@@ -14,7 +14,7 @@ namespace sk {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::PrefValues;
+using prefs_tests::PrefValues;
 
 constexpr std::int32_t kPrice = 300;
 
@@ -68,10 +68,10 @@ protected:
         return store ? store->entries() : PrefValues{};
     }
 
-    static PrefValues committedValues(const fs::path& path) { return testing::committedValues(path); }
+    static PrefValues committedValues(const fs::path& path) { return prefs_tests::committedValues(path); }
 
     const PrefValues start{{"Cash", 1000}, {"Name", std::string("Sergeant")}, {"Weapon_1", 1}};
-    testing::ScratchDir dir;
+    prefs_tests::ScratchDir dir;
     Log log;
     std::shared_ptr<CaptureSink> sink = std::make_shared<CaptureSink>();
     FaultyFileLayer layer{"skirmish-faulty"};

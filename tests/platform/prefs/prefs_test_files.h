@@ -12,7 +12,7 @@
 
 #include "platform/core/prefs.h"
 
-namespace sk::testing {
+namespace sk::prefs_tests {
 
 using PrefValues = std::map<std::string, PrefValue, std::less<>>;
 
@@ -65,4 +65,4 @@ inline PrefValues committedValues(const std::filesystem::path& file) {
     return out;
 }
 
-} // namespace sk::testing
+} // namespace sk::prefs_tests
