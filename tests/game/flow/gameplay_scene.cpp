@@ -29,26 +29,26 @@ sk::ClipRef clip(sk::World& w, const std::string& name) {
     return lib.add(name, 30.0f).value();
 }
 
-sk::Status build(sk::World& w, const GameplaySpec& spec) {
+sk::Status build(sk::World& w, const GameplaySetup& setup) {
     sk::Entity& root = w.createEntity("Gameplay");
     sk::Entity& managerEntity = w.createEntity("GameManager", &root.transform());
     auto& gm = managerEntity.addComponent<game::GameManager>();
 
-    for (int i = 0; i < spec.levels; ++i) {
+    for (int i = 0; i < setup.levels; ++i) {
         sk::Entity& level = w.createEntity("Level" + std::to_string(i + 1), &root.transform());
         level.setActive(false);
         sk::Entity& startPoint = w.createEntity("Start", &level.transform());
         startPoint.setTag("StartingPoint");
         startPoint.transform().setLocalPosition({float(i + 1), 0, 2});
         startPoint.transform().setLocalEulerAngles({0, float(i * 5), 0});
-        for (int k = 0; k < valueOr(spec.enemies, i, 1); ++k) {
+        for (int k = 0; k < valueOr(setup.enemies, i, 1); ++k) {
             sk::Entity& enemy = w.createEntity("Enemy" + std::to_string(k), &level.transform());
             enemy.setTag("Finish");
         }
         gm.Levels.push_back(&level);
-        gm.KillCount.push_back(spec.killCount);
-        gm.min.push_back(valueOr(spec.minutes, i, 2));
-        gm.sec.push_back(valueOr(spec.secs, i, 0));
+        gm.KillCount.push_back(setup.killCount);
+        gm.min.push_back(valueOr(setup.minutes, i, 2));
+        gm.sec.push_back(valueOr(setup.secs, i, 0));
     }
     for (int i = 0; i < 3; ++i) {
         sk::Entity& p = w.createEntity("Paths" + std::to_string(i), &root.transform());
@@ -106,9 +106,9 @@ sk::Status build(sk::World& w, const GameplaySpec& spec) {
 
 }  // namespace
 
-int addGameplayScene(sk::World& world, GameplaySpec spec) {
+int addGameplayScene(sk::World& world, GameplaySetup setup) {
     auto list = world.scenes().buildList();
-    list.push_back({game::kGameplayScene, [spec](sk::World& w) { return build(w, spec); }});
+    list.push_back({game::kGameplayScene, [setup](sk::World& w) { return build(w, setup); }});
     world.scenes().setBuildList(std::move(list));
     return static_cast<int>(world.scenes().buildList().size()) - 1;
 }

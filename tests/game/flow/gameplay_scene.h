@@ -13,15 +13,15 @@
 
 namespace flowtest {
 
-struct GameplaySpec {
+struct GameplaySetup {
     std::map<int, int> enemies;    // level index -> enemies tagged "Finish" (default 1)
     std::map<int, int> minutes;    // level index -> countdown minutes (default 2)
     std::map<int, int> secs;       // level index -> countdown seconds (default 0)
     int killCount = 4;             // KillCount of every level
     int levels = 40;               // entries in Levels, KillCount, min and sec
 
-    GameplaySpec& enemiesIn(int levelIndex, int n) { enemies[levelIndex] = n; return *this; }
-    GameplaySpec& countdown(int levelIndex, int m, int s) {
+    GameplaySetup& enemiesIn(int levelIndex, int n) { enemies[levelIndex] = n; return *this; }
+    GameplaySetup& countdown(int levelIndex, int m, int s) {
         minutes[levelIndex] = m;
         secs[levelIndex] = s;
         return *this;
@@ -29,7 +29,7 @@ struct GameplaySpec {
 };
 
 // Adds the scene to the world's build list under its own name and returns its index.
-int addGameplayScene(sk::World& world, GameplaySpec spec);
+int addGameplayScene(sk::World& world, GameplaySetup setup);
 // The live controller of the loaded gameplay scene.
 game::GameManager& gameManager(sk::World& world);
 // The text of a label entity by name ("tim", "Total1", "CashLabel").

@@ -31,10 +31,10 @@ protected:
     ~MissionTest() override { game::resetFlowStatics(); }
 
     // Loads the gameplay scene for "Level_No" = levelNo (Menu.levelnum as the menu leaves it).
-    void play(int levelNo, GameplaySpec spec = {}) {
+    void play(int levelNo, GameplaySetup setup = {}) {
         world->prefs().setInt("Level_No", levelNo);
         game::Menu::levelnum = levelNo;
-        int index = addGameplayScene(*world, spec);
+        int index = addGameplayScene(*world, setup);
         ASSERT_TRUE(world->scenes().loadNow(index));
     }
     GameManager& gm() { return gameManager(*world); }
@@ -101,7 +101,7 @@ TEST_F(MissionTest, LevelNumberOutsideOneToFortyGivesNoContentAndSaysWhy) {
 }
 
 TEST_F(MissionTest, LevelWithoutEnemiesIsWonInTheFirstFrameBeforeTheCountdown) {
-    play(3, GameplaySpec().enemiesIn(2, 0));
+    play(3, GameplaySetup().enemiesIn(2, 0));
     frames(1);
 
     EXPECT_TRUE(gm().Win_Panel->activeSelf());
@@ -124,7 +124,7 @@ TEST_F(MissionTest, CountdownStartsAfterOneAndAHalfSecondsAndShowsTheZeroSpaceZe
         SCOPED_TRACE(c.shown);
         game::resetFlowStatics();
         world = std::make_unique<sk::World>();
-        play(1, GameplaySpec().countdown(0, c.minutes, c.secs));
+        play(1, GameplaySetup().countdown(0, c.minutes, c.secs));
         seconds(1.4f);
         EXPECT_FALSE(GameManager::m_startTimer);
         EXPECT_EQ(label(*world, "tim"), "");
@@ -137,7 +137,7 @@ TEST_F(MissionTest, CountdownStartsAfterOneAndAHalfSecondsAndShowsTheZeroSpaceZe
 }
 
 TEST_F(MissionTest, CountdownOfOneSecondRunsOutIntoTheFailPanelAndStillPays) {
-    play(1, GameplaySpec().countdown(0, 0, 1));
+    play(1, GameplaySetup().countdown(0, 0, 1));
     seconds(1.5f);
     game::uiManager::score = 30;
     seconds(1.05f);
@@ -165,7 +165,7 @@ TEST_F(MissionTest, EndPanelsShowTheMissionAndPayScorePlusHundredPerHeadshot) {
         game::resetFlowStatics();
         world = std::make_unique<sk::World>();
         world->prefs().setInt("Cash", c.cashBefore);
-        play(2, GameplaySpec().enemiesIn(1, 2));
+        play(2, GameplaySetup().enemiesIn(1, 2));
         seconds(2);
         game::uiManager::score = c.score;
         GameManager::HeadSho = c.headshots;
@@ -208,7 +208,7 @@ TEST_F(MissionTest, DeathInTheFrameOfTheLastKillShowsBothPanelsAndPaysTwice) {
 }
 
 TEST_F(MissionTest, WinUnlocksTheLevelAfterTheMenusChoiceOnceAndLogsIt) {
-    play(40, GameplaySpec().enemiesIn(39, 0));
+    play(40, GameplaySetup().enemiesIn(39, 0));
     frames(1);
     EXPECT_EQ(world->prefs().getInt("LevelUnlocked41"), 1);
     EXPECT_EQ(linesExactly("1"), 1u);
@@ -221,7 +221,7 @@ TEST_F(MissionTest, WinUnlocksTheLevelAfterTheMenusChoiceOnceAndLogsIt) {
 }
 
 TEST_F(MissionTest, RestartKeepsTheChosenLevelAndStartsTheMissionStateAfresh) {
-    play(5, GameplaySpec().enemiesIn(4, 1));
+    play(5, GameplaySetup().enemiesIn(4, 1));
     seconds(2);
     game::uiManager::score = 90;
     GameManager::HeadSho = 2;
@@ -249,7 +249,7 @@ TEST_F(MissionTest, RestartKeepsTheChosenLevelAndStartsTheMissionStateAfresh) {
 }
 
 TEST_F(MissionTest, PauseAndResumeWorkBehindTheWinPanel) {
-    play(1, GameplaySpec().enemiesIn(0, 0));
+    play(1, GameplaySetup().enemiesIn(0, 0));
     frames(1);
     ASSERT_TRUE(gm().Win_Panel->activeSelf());
 
