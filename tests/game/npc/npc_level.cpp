@@ -1,0 +1,203 @@
+#include "tests/game/npc/npc_level.h"
+
+#include "game/camera/camera_control.h"
+#include "game/npc/npc_attack.h"
+#include "game/npc/register.h"
+#include "platform/core/camera.h"
+#include "platform/core/field_codecs.h"
+#include "platform/core/world.h"
+#include "platform/kit/active_weapon.h"
+#include "platform/kit/cam_weap_anims.h"
+#include "platform/kit/damage.h"
+#include "platform/kit/damage_receiver.h"
+#include "platform/kit/gun_sway.h"
+#include "platform/kit/input_mapper.h"
+#include "platform/kit/iron_sights.h"
+#include "platform/kit/mouse_look.h"
+#include "platform/kit/npc_registry.h"
+#include "platform/kit/player_controller.h"
+#include "platform/kit/player_motor.h"
+#include "platform/kit/waypoint_group.h"
+#include "platform/kit/weapon_inventory.h"
+#include "platform/media/animator.h"
+#include "platform/media/audio_clip.h"
+#include "platform/media/audio_system.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_mesh_surface.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
+
+namespace npctest {
+
+using namespace sk;
+
+namespace {
+
+AnimatorController soldierAnims() {
+    auto made = AnimatorController::fromJson(nlohmann::json::parse(R"({
+        "parameters": { "AnimState": "int", "Attack": "trigger" },
+        "states": [ { "name": "idle", "length": 1, "loop": true }, { "name": "walk", "length": 1, "loop": true },
+                    { "name": "run", "length": 1, "loop": true }, { "name": "attack", "length": 0.5 } ],
+        "transitions": [
+            { "from": "Any", "to": "attack", "when": [ { "param": "Attack" } ] },
+            { "from": "Any", "to": "idle", "when": [ { "param": "AnimState", "equals": 0 } ] },
+            { "from": "Any", "to": "walk", "when": [ { "param": "AnimState", "equals": 1 } ] },
+            { "from": "Any", "to": "run", "when": [ { "param": "AnimState", "equals": 2 } ] } ] })"));
+    EXPECT_TRUE(made.ok()) << made.status().message();
+    return made.ok() ? made.value() : AnimatorController{};
+}
+
+}  // namespace
+
+vec3 Soldier::position() const { return entity->transform().position(); }
+
+int Soldier::animState() const { return animator->getInteger("AnimState"); }
+
+nlohmann::json Soldier::field(const std::string& name) const {
+    auto value = readField(*ai, name, ai->world().types());
+    EXPECT_TRUE(value.ok()) << value.status().message();
+    return value.ok() ? value.value() : nlohmann::json();
+}
+
+NpcLevel::NpcLevel() {
+    world->clock().markSceneLoaded();
+    game::registerNpcTypes(world->types());
+
+    level = &world->createEntity("Level");
+    Entity& floor = world->createEntity("Floor", &level->transform());
+    floor.transform().setPosition({0, -0.5f, 0});
+    auto& ground = floor.addComponent<BoxCollider>();
+    ground.size = vec3(60, 1, 60);
+    ground.navigationStatic = true;
+    level->addComponent<NavMeshSurface>();
+
+    Entity& mgr = world->createEntity(kNpcManagerName);
+    registry = &mgr.addComponent<NpcRegistry>();
+
+    keys = std::make_shared<ScriptedInput>();
+    player = &world->createEntity("Player");
+    player->setTag("Player");
+    player->transform().setPosition({0, 1, 0});
+    auto& capsule = player->addComponent<CapsuleCollider>();
+    capsule.radius = 0.4f;
+    capsule.height = 2;
+    auto& input = player->addComponent<InputMapper>();
+    input.setBackend(keys);
+    motor = &player->addComponent<PlayerMotor>();
+    controller = &player->addComponent<PlayerController>();
+    controller->reloadSceneAfterFade = false;
+    player->addComponent<IronSights>();
+    Entity& lean = world->createEntity("Lean Point", &player->transform());
+    motor->leanObj = &lean.transform();
+
+    Entity& pivot = world->createEntity("Camera Rig");
+    pivot.transform().setPosition({0, 1.8f, 0});
+    pivot.addComponent<MouseLook>();
+    pivot.addComponent<CamAndWeapAnims>();
+    Entity& camera = world->createEntity("Main Camera", &pivot.transform());
+    camera.setTag("MainCamera");
+    camera.addComponent<Camera>();
+    camera.addComponent<Animator>();
+    cam = &camera.addComponent<CameraControl>();
+    cam->playerObj = player;
+
+    Entity& weapons = world->createEntity("Weapons", &camera.transform());
+    controller->weaponObj = &weapons;
+    weapons.addComponent<GunSway>();
+    inventory = &weapons.addComponent<WeaponInventory>();
+    Entity& gun = world->createEntity("Rifle", &weapons.transform());
+    rifle = &gun.addComponent<ActiveWeapon>();
+    rifle->owned = true;
+    rifle->readyTime = 0;
+}
+
+NpcLevel::~NpcLevel() = default;
+
+Soldier NpcLevel::soldier(const std::string& name, int faction, vec3 feet, float yaw,
+                          const std::function<void(game::AI&)>& setup) {
+    Soldier s;
+    world->beginBuild(world->activeSceneId());
+    Entity& e = world->createEntity(name);
+    e.setTag("Finish");
+    e.transform().setPositionAndRotation(feet, eulerToQuat({0, yaw, 0}));
+    e.addComponent<Rigidbody>().isKinematic = true;
+    s.entity = &e;
+    s.nav = &e.addComponent<NavMeshAgent>();
+    s.animator = &e.addComponent<Animator>();
+    s.animator->setController(soldierAnims());
+    s.attack = &e.addComponent<game::NPCAttack>();
+    s.receiver = &e.addComponent<DamageReceiver>();
+
+    Entity& body = world->createEntity("Body", &e.transform());
+    body.transform().setLocalPosition({0, 0.9f, 0});
+    body.addComponent<BoxCollider>().size = vec3(0.6f, 1.8f, 0.4f);
+
+    s.ai = &e.addComponent<game::AI>();
+    s.ai->factionNum = faction;
+    if (setup) setup(*s.ai);
+    world->commit(world->endBuild());
+    return s;
+}
+
+Entity& NpcLevel::wall(vec3 centre, vec3 size) {
+    Entity& w = world->createEntity("Wall", &level->transform());
+    w.transform().setPosition(centre);
+    auto& box = w.addComponent<BoxCollider>();
+    box.size = size;
+    box.navigationStatic = true;
+    if (world->clock().frameCount() > 0) level->getComponent<NavMeshSurface>()->rebuild();
+    return w;
+}
+
+WaypointGroup& NpcLevel::route(const std::vector<vec3>& points) {
+    Entity& group = world->createEntity("Route");
+    auto& r = group.addComponent<WaypointGroup>();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        Entity& wp = world->createEntity("Waypoint" + std::to_string(i), &group.transform());
+        wp.transform().setPosition(points[i]);
+        r.wayPoints.emplace_back(&wp.transform());
+    }
+    return r;
+}
+
+ClipRef NpcLevel::clip(const std::string& name, float length) {
+    auto& lib = world->service<AudioLibrary>();
+    if (ClipRef c = lib.find(name)) return c;
+    return lib.add(name, length).value();
+}
+
+void NpcLevel::placePlayer(vec3 feet) { motor->warp(feet + vec3(0, 1, 0)); }
+
+void NpcLevel::hold(Action a, bool down) { keys->set(a, down); }
+
+void NpcLevel::playerShoots(bool silenced) {
+    rifle->silentShots = silenced;
+    rifle->lastShotTime = -16;
+    EXPECT_TRUE(rifle->fire());
+}
+
+void NpcLevel::hurt(Soldier& s, float amount, Transform* attacker, bool fromPlayer) {
+    Damage d;
+    d.amount = amount;
+    d.attacker = attacker;
+    d.fromPlayer = fromPlayer;
+    if (attacker) d.attackerPosition = attacker->position();
+    s.receiver->applyDamage(d);
+}
+
+bool NpcLevel::runUntil(const std::function<bool()>& done, float limit) {
+    float end = now() + limit;
+    while (!done()) {
+        if (now() >= end) return false;
+        frames(1);
+    }
+    return true;
+}
+
+float NpcLevel::now() const { return world->clock().time(); }
+
+std::size_t NpcLevel::played(const std::string& clipName) const {
+    return world->service<AudioSystem>().countPlayed(clipName);
+}
+
+}  // namespace npctest
