@@ -19,6 +19,8 @@ void ActiveWeapon::link() {
     if (!audioSource) audioSource = getComponent<AudioSource>();
     if (!input) input = world().findObjectOfType<InputMapper>();
     if (!inventory) inventory = entity().getComponentInParent<WeaponInventory>();
+    if (!player) player = world().findObjectOfType<PlayerController>();
+    if (!mouseLook) mouseLook = world().findObjectOfType<MouseLook>();
 }
 
 void ActiveWeapon::start() { link(); }
@@ -41,7 +43,6 @@ void ActiveWeapon::update() {
     if (input->released(Action::Fire)) releaseTime = now;
     if (input->pressed(Action::Reload)) reload();
 
-    PlayerController* player = world().findObjectOfType<PlayerController>();
     CameraRigLink* cam = CameraRigLink::find(world());
     bool mayShoot = !(player && player->dead) && !(cam && cam->rotating);
     bool trigger = automatic ? input->held(Action::Fire) : input->pressed(Action::Fire);
@@ -67,7 +68,6 @@ bool ActiveWeapon::fire() {
     shootStartTime = now;
     if (audioSource && fireSound) audioSource->playOneShot(fireSound);
 
-    PlayerController* player = world().findObjectOfType<PlayerController>();
     float cone = (player && player->zoomed) ? aimSpread : spread;
     Random& r = world().random();
     Transform& view = cam->transform();
@@ -83,7 +83,7 @@ bool ActiveWeapon::fire() {
     const Transform& shooter = player ? player->transform() : view;
     fireShot(world(), view.position(), dir, range, bulletMask, shooter, hit);
 
-    if (MouseLook* look = world().findObjectOfType<MouseLook>()) look->addRecoil(recoil, r.range(-recoil, recoil) * 0.25f);
+    if (mouseLook) mouseLook->addRecoil(recoil, r.range(-recoil, recoil) * 0.25f);
     if (bulletsLeft <= 0) reload();
     return true;
 }

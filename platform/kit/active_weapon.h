@@ -15,6 +15,8 @@ namespace sk {
 
 class AudioSource;
 class InputMapper;
+class MouseLook;
+class PlayerController;
 class WeaponInventory;
 
 class ActiveWeapon : public Component {
@@ -44,6 +46,8 @@ public:
     Ref<AudioSource> audioSource;     // found on the entity when unset
     Ref<InputMapper> input;           // found in the world when unset
     Ref<WeaponInventory> inventory;   // found above the weapon when unset
+    Ref<PlayerController> player;     // found in the world when unset
+    Ref<MouseLook> mouseLook;         // found in the world when unset
 
     // State.
     bool reloading = false;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/world.h"
+#include "platform/kit/camera_rig_link.h"
 #include "platform/kit/input_mapper.h"
 #include "platform/kit/mouse_look.h"
 #include "platform/kit/water_zone.h"
@@ -210,7 +211,10 @@ void PlayerMotor::followPlatform(Collider* ground) {
 }
 
 void PlayerMotor::lean(float dt) {
-    float goal = sprinting || swimming ? 0.0f : leanInput_ * leanDistance;
+    // Leaning peeks the first-person eye around cover; the third-person view has no use for it.
+    CameraRigLink* cam = CameraRigLink::find(world());
+    bool peek = !sprinting && !swimming && !(cam && cam->thirdPersonActive);
+    float goal = peek ? leanInput_ * leanDistance : 0.0f;
     leanAmt = moveTowards(leanAmt, goal, leanSpeed * leanDistance * dt);
     leanAngleAmt = leanDistance > 0 ? leanAmt / leanDistance * leanAngle : 0.0f;
     if (Transform* point = leanObj.get()) point->setLocalPosition({leanAmt, eyeHeight, 0});
