@@ -1,6 +1,7 @@
 // What the soldier hears and sees: the sight-and-hearing test every loop step runs, and
 // the run toward a target it has lost sight of.
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/npc/ai.h"
@@ -128,7 +129,9 @@ void AI::CanSeeTarget() {
         }
         playerIsBehind = false;
 
-        // Raycast hits come unsorted: the first one that is neither the target nor ourselves decides.
+        // The all-hits ray reports in no promised order; walked as it comes, a hit on the
+        // target could be met before the wall in front of it, so nearest first.
+        std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
         bool seen = true;
         for (const RaycastHit& hit : hits) {
             if (hit.transform->isChildOf(*target)) {

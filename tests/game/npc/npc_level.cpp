@@ -59,7 +59,17 @@ nlohmann::json Soldier::field(const std::string& name) const {
     return value.ok() ? value.value() : nlohmann::json();
 }
 
-NpcLevel::NpcLevel() {
+NpcLevel::NpcLevel() { build(); }
+
+void NpcLevel::freshLevel() {
+    world.reset();
+    world = std::make_unique<World>();
+    logs = std::make_shared<CaptureSink>();
+    world->log().addSink(logs);
+    build();
+}
+
+void NpcLevel::build() {
     world->clock().markSceneLoaded();
     game::registerNpcTypes(world->types());
 
@@ -126,6 +136,7 @@ Soldier NpcLevel::soldier(const std::string& name, int faction, vec3 feet, float
     s.animator = &e.addComponent<Animator>();
     s.animator->setController(soldierAnims());
     s.attack = &e.addComponent<game::NPCAttack>();
+    s.attack->damage = 0;  // the player outlives every test
     s.receiver = &e.addComponent<DamageReceiver>();
 
     Entity& body = world->createEntity("Body", &e.transform());

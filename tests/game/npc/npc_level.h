@@ -56,6 +56,9 @@ protected:
     NpcLevel();
     ~NpcLevel() override;
 
+    // Throws the world away and builds the level again: one case of a table per level.
+    void freshLevel();
+
     // A soldier with its feet at `feet`, facing `yaw` degrees (0: +z). `setup` runs after
     // every component is attached and before any of them is created, like scene data.
     Soldier soldier(const std::string& name, int faction, sk::vec3 feet, float yaw = 0,
@@ -76,6 +79,10 @@ protected:
     float now() const;
     std::size_t played(const std::string& clipName) const;
 
+private:
+    void build();
+
+protected:
     sk::Entity* level = nullptr;
     sk::NpcRegistry* registry = nullptr;
     sk::Entity* player = nullptr;
