@@ -40,9 +40,9 @@ namespace detail {
 inline void retain(LifeBlock* b) {
     if (b) ++b->holders;
 }
-inline void release(LifeBlock* b) {
-    if (b && --b->holders == 0) delete b;
-}
+// Out of line: inlined into a scope that drops several refs to one block, g++ 12 takes the
+// shared count for a use after free.
+void release(LifeBlock* b);
 }  // namespace detail
 
 // Types that are not Objects themselves (interfaces an Object implements) can be held by

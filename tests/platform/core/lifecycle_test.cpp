@@ -33,6 +33,8 @@ private:
 
 class LifecycleTest : public testing::WorldTest {
 protected:
+    // the world goes first: its teardown still writes to the journal
+    ~LifecycleTest() override { world.reset(); }
     std::vector<std::string> journal;
 };
 
