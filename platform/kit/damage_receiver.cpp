@@ -4,6 +4,7 @@
 #include "platform/core/scene_file.h"
 #include "platform/core/world.h"
 #include "platform/kit/nav_link.h"
+#include "platform/kit/npc_attack.h"
 #include "platform/kit/npc_agent.h"
 #include "platform/kit/npc_registry.h"
 #include "platform/kit/npc_spawner.h"
@@ -76,6 +77,8 @@ void DamageReceiver::leaveBattle() {
         if (NpcSpawner* spawner = agent->NPCSpawnerComponent.get()) spawner->unregisterSpawn(*agent);
     stopNavAgent(*agent);
     agent->stopAllRoutines();
+    // A burst in flight belongs to the weapon, not the agent: the dead fire no more.
+    for (NpcAttack* unit : agent->entity().getComponents<NpcAttack>()) unit->stopAllRoutines();
 }
 
 void DamageReceiver::removeFromCount() {

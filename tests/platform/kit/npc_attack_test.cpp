@@ -15,10 +15,12 @@ namespace {
 class CountingAttack : public NpcAttack {
 public:
     std::vector<float> shotTimes;
+    std::vector<float>* outliving = nullptr;  // for tests in which the unit is destroyed
 
 protected:
     void shoot(NpcAgent& agent) override {
         shotTimes.push_back(world().clock().time());
+        if (outliving) outliving->push_back(world().clock().time());
         NpcAttack::shoot(agent);
     }
 };
@@ -110,6 +112,34 @@ TEST_F(Attack, ABurstOpensWithoutATargetButGoesOnOnlyWhileItHasOne) {
     shooter.agent->setEnabled(false);
     seconds(1);
     EXPECT_EQ(unit->shotTimes.size(), 2u);
+}
+
+// Kills its soldier in the per-frame step of the frame in which a shot falls due.
+class KillAt : public Component {
+public:
+    Ref<DamageReceiver> victim;
+    float at = 0;
+    void update() override {
+        if (world().clock().time() < at || !victim || victim->dead()) return;
+        Damage kill;
+        kill.amount = 1000;
+        victim->applyDamage(kill);
+    }
+};
+
+TEST_F(Attack, ADeadSoldierFiresNoMoreOfItsBurst) {
+    unit->burstShots = 5;
+    unit->randomExtraShots = 0;
+    shooter.receiver->deadReplacement = [](World& w, vec3, quat) { return &w.createEntity("Corpse"); };
+    auto& killer = world->createEntity("Killer").addComponent<KillAt>();
+    killer.victim = shooter.receiver;
+    killer.at = world->clock().time() + unit->fireRate;
+    std::vector<float> shots;
+    unit->outliving = &shots;
+    unit->fire();
+    seconds(1);
+    EXPECT_EQ(world->find("Shooter"), nullptr);  // the corpse took its place
+    EXPECT_EQ(shots.size(), 1u);
 }
 
 TEST_F(Attack, ShotsAtASoldierGoThroughItsRelaysAndSkipTheShootersOwnBody) {

@@ -4,8 +4,10 @@
 #include "platform/kit/input_mapper.h"
 #include "platform/kit/mouse_look.h"
 #include "platform/kit/player_motor.h"
+#include "platform/kit/player_body.h"
 #include "platform/kit/player_mover.h"
 #include "platform/kit/water_zone.h"
+#include "platform/kit/world_recenter.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -227,6 +229,38 @@ TEST_F(Motor, AStoppedBodyIgnoresInputAndAPauseFreezesIt) {
     rig.motor->moveEnabled = false;
     seconds(0.5f);
     EXPECT_NEAR(pos().z, start.z, 1e-3f);
+}
+
+}  // namespace
+}  // namespace sk::testing
+
+namespace sk::testing {
+namespace {
+
+TEST_F(KitTest, TheOptionalRolesWriteWhatTheCameraReads) {
+    PlayerRig rig = makePlayer();
+    auto& recenter = rig.player->addComponent<WorldRecenter>();
+    recenter.threshold = 100;
+    auto& body = rig.player->addComponent<PlayerBody>();
+    Entity& model = world->createEntity("Body Model", &rig.player->transform());
+    body.bodyModel = &model;
+    body.alwaysFaceView = true;
+    Entity& house = world->createEntity("House");
+    house.transform().setPosition(vec3(130, 0, 10));
+    frames(1);
+    EXPECT_EQ(rig.link->PlayerCharacterComponent.get(), &body);
+    EXPECT_EQ(rig.link->PlayerCharacterObj.get(), rig.player);
+    EXPECT_TRUE(rig.link->constantLooking);
+    EXPECT_FALSE(model.activeSelf());  // first person hides the body
+    rig.link->thirdPersonActive = true;
+    seconds(0.5f);
+    EXPECT_TRUE(model.activeSelf());
+
+    rig.motor->warp(vec3(120, 1, 0));
+    frames(1);
+    EXPECT_NEAR(rig.player->transform().position().x, 0, 1e-4f);
+    EXPECT_NEAR(house.transform().position().x, 10, 1e-4f);
+    EXPECT_FLOAT_EQ(recenter.lastRecenterTime, world->clock().time());
 }
 
 }  // namespace
