@@ -38,6 +38,7 @@ constexpr float kFrameSeconds = 1.0f / 60.0f;
 // A slow frame (software rendering, a stall) is stepped as at most this much, so the
 // simulation never leaps past what the player could react to.
 constexpr float kLongestStep = 1.0f / 20.0f;
+constexpr float kUnattendedAdSeconds = 1.5f;
 
 int fail(const std::string& why) {
     std::fprintf(stderr, "skirmish play: %s\n", why.c_str());
@@ -100,6 +101,21 @@ private:
     bool imguiGl_ = false;
 };
 
+// Full-screen ads wait for the player to close them; in a timed run nobody is there, so
+// they are watched for a moment and close themselves. With the autopilot the host's own
+// scripts stand.
+void scriptAdShows(World& world, const PlayOptions& o) {
+    if (o.autopilot) return;
+    ads::ShowScript show;
+    if (o.quitAfter) show.viewSeconds = kUnattendedAdSeconds;
+    else show.holdUntilClosed = true;
+    auto& networks = world.service<ads::AdNetworks>();
+    if (auto* primary = networks.simulatedPrimary())
+        for (ads::AdKind kind : {ads::AdKind::Interstitial, ads::AdKind::Rewarded, ads::AdKind::AppOpen})
+            primary->setShow(kind, show);
+    if (auto* secondary = networks.simulatedSecondary()) secondary->setShow(show);
+}
+
 bool playerInControl(World& world) {
     const PlayerController* p = world.findObjectOfType<PlayerController>();
     return p && p->enabled() && !p->dead;
@@ -114,6 +130,7 @@ public:
         world_ = host_.makeWorld();
         if (!world_) return Status::error("the game could not make its world");
         world_->service<Application>().setBackend(std::make_unique<DesktopApplicationBackend>());
+        scriptAdShows(*world_, options_);
         return host_.boot(*world_, options_.level);
     }
 

@@ -21,6 +21,9 @@ struct ScreenshotRequest {
     std::string path;      // PNG
 };
 
+// Full-screen ads of the simulated networks stay up until the player closes them; in a
+// run with quitAfter (nobody at the keyboard) they close themselves after 1.5 s; with the
+// autopilot the host's scripts decide.
 struct PlayOptions {
     std::optional<int> level;  // start straight in this mission
     bool autopilot = false;    // the host drives the input; the keyboard is not attached
