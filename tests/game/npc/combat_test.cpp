@@ -1,0 +1,118 @@
+// Engagements: the hold after a shot, the shoot range and angle, the search and its end,
+// and the hunter that never ends it.
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "game/npc/npc_attack.h"
+#include "platform/core/world.h"
+#include "platform/kit/player_motor.h"
+#include "platform/kit/waypoint_group.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "tests/game/npc/npc_level.h"
+
+namespace npctest {
+namespace {
+
+using namespace sk;
+
+class Combat : public NpcLevel {
+protected:
+    // Degrees between the soldier's facing and the flat line to the player's body.
+    float offFacing(const Soldier& s) const {
+        vec3 to = player->transform().position() - s.position();
+        to.y = 0;
+        vec3 f = s.entity->transform().forward();
+        return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(to), f), -1.0f, 1.0f)));
+    }
+    float yawToPlayer(vec3 from) const {
+        vec3 to = player->transform().position() - from;
+        return glm::degrees(std::atan2(to.x, to.z));
+    }
+};
+
+TEST_F(Combat, ASoldierThatFiredHoldsStillForTwoSecondsBeforeItWalksOn) {
+    placePlayer(vec3(0, 0, 8));
+    WaypointGroup& r = route({{-20, 0, 0}, {20, 0, 0}});
+    Soldier s = soldier("Patrol", 2, vec3(0), 0, [&](game::AI& ai) { ai.waypointGroup = &r; });
+    ASSERT_TRUE(runUntil([&] { return s.attack->shotsFired > 0; }, 4));
+    placePlayer(vec3(28, 0, -28));  // out of range: the engagement ends
+    ASSERT_TRUE(runUntil([&] { return s.ai->attackFinished && !s.ai->target; }, 3));
+    vec3 held = s.position();
+    float until = s.ai->attackTime;
+    ASSERT_GT(until, now());
+    runUntil([&] { return now() >= until - 0.02f; }, 3);
+    EXPECT_LT(distance(s.position(), held), 0.05f);
+    seconds(1);
+    EXPECT_GT(distance(s.position(), held), 0.3f) << "back on its round";
+}
+
+TEST_F(Combat, ATargetExactlyAtShootRangeIsFacedButNotShot) {
+    placePlayer(vec3(4, 0, 12));  // off the soldier's x and z: a turn to a shared line ends at once
+    Soldier s = soldier("Sentry", 2, vec3(0), -10);
+    frames(10);
+    s.ai->shootRange = distance(s.position(), player->transform().position());
+    seconds(4);
+    EXPECT_LT(offFacing(s), 1.0f);
+    EXPECT_EQ(s.attack->shotsFired, 0);
+    EXPECT_TRUE(s.ai->attackFinished);
+    EXPECT_FALSE(s.nav->hasPath() && !s.nav->isStopped) << "holds, does not close in";
+}
+
+TEST_F(Combat, ATargetThreeAndAHalfDegreesOffIsTurnedToAndShotOnceWithinThreeDegrees) {
+    placePlayer(vec3(3, 0, 10));
+    Soldier s = soldier("Sentry", 2, vec3(0), 0);
+    frames(2);
+    s.entity->transform().setRotation(eulerToQuat({0, yawToPlayer(s.position()) + 3.5f, 0}));
+    EXPECT_NEAR(offFacing(s), 3.5f, 0.05f);
+
+    float firstSight = -1;
+    ASSERT_TRUE(runUntil(
+        [&] {
+            if (s.ai->targetVisible && firstSight < 0) firstSight = now();
+            return !s.ai->attackFinished;
+        },
+        3));
+    EXPECT_LT(offFacing(s), 3.0f);
+    EXPECT_LE(now() - firstSight, 0.31f) << "shot at from the step that found it within 3 degrees";
+    EXPECT_EQ(s.animState(), 3);
+    ASSERT_TRUE(runUntil([&] { return s.ai->attackFinished; }, 2));
+    EXPECT_GT(s.attack->shotsFired, 0);
+}
+
+TEST_F(Combat, ASearchEndsSixSecondsAfterTheLastSightingButAHunterNeverGivesUp) {
+    for (bool hunter : {false, true}) {
+        SCOPED_TRACE(hunter ? "hunter" : "sentry");
+        freshLevel();
+        placePlayer(vec3(0, 0, 10));
+        // A closed hut the player hides in: no way in, no line of sight.
+        const vec3 hut(15, 0, 15);
+        wall(hut + vec3(0, 1.5f, 1.5f), vec3(3.4f, 3, 0.4f));
+        wall(hut + vec3(0, 1.5f, -1.5f), vec3(3.4f, 3, 0.4f));
+        wall(hut + vec3(1.5f, 1.5f, 0), vec3(0.4f, 3, 3.4f));
+        wall(hut + vec3(-1.5f, 1.5f, 0), vec3(0.4f, 3, 3.4f));
+        Soldier s = soldier("Soldier", 2, vec3(0), 0, [&](game::AI& ai) { ai.huntPlayer = hunter; });
+        ASSERT_TRUE(runUntil([&] { return s.ai->targetVisible; }, 3));
+        placePlayer(hut);
+        const float hidden = now();  // the last sighting was at most one step before this
+        bool ended = runUntil([&] { return !s.ai->target; }, 12);
+        if (hunter) {
+            EXPECT_FALSE(ended);
+            EXPECT_EQ(s.ai->target.get(), &player->transform());
+            // Still engaged: out of the hut, the player is shot at again with no new search.
+            int shots = s.attack->shotsFired;
+            placePlayer(s.position() + vec3(3, 0, 6));
+            EXPECT_TRUE(runUntil([&] { return s.attack->shotsFired > shots; }, 3));
+            continue;
+        }
+        ASSERT_TRUE(ended);
+        EXPECT_GE(now(), hidden + 6 - 0.31f);
+        EXPECT_LT(now(), hidden + 6 + 0.4f);
+        EXPECT_FALSE(s.ai->heardPlayer);
+        EXPECT_TRUE(s.nav->isStopped) << "stops where it stands";
+    }
+}
+
+}  // namespace
+}  // namespace npctest

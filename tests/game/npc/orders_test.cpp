@@ -1,0 +1,158 @@
+// The player's orders to allies, the quick-use joke, and the debug shapes.
+
+#include <gtest/gtest.h>
+
+#include "platform/core/debug_draw.h"
+#include "platform/core/world.h"
+#include "platform/kit/npc_registry.h"
+#include "platform/media/audio_source.h"
+#include "platform/media/audio_system.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/physics/layer_mask.h"
+#include "tests/game/npc/npc_level.h"
+
+namespace npctest {
+namespace {
+
+using namespace sk;
+
+class Orders : public NpcLevel {
+protected:
+    Soldier ally(const std::string& name, vec3 feet, const std::function<void(game::AI&)>& more = {}) {
+        return soldier(name, 1, feet, 0, [&](game::AI& ai) {
+            ai.followOnUse = true;
+            ai.followFx1 = clip("Follow1");
+            ai.followFx2 = clip("Follow2");
+            ai.stayFx1 = clip("Stay1");
+            ai.stayFx2 = clip("Stay2");
+            if (more) more(ai);
+        });
+    }
+    std::size_t replies() const { return played("Follow1") + played("Follow2") + played("Stay1") + played("Stay2"); }
+};
+
+TEST_F(Orders, UsesWithinHalfASecondToggleOnceAndAStayOrderHoldsWhereTheAllyStands) {
+    placePlayer(vec3(0, 0, 10));
+    Soldier s = ally("Ally", vec3(0));
+    seconds(1.5f);
+    s.ai->CommandNPC();
+    EXPECT_TRUE(s.ai->followPlayer);
+    seconds(0.2f);
+    s.ai->CommandNPC();
+    EXPECT_TRUE(s.ai->followPlayer) << "the second use only counts toward the joke";
+    EXPECT_EQ(replies(), 1u);
+
+    ASSERT_TRUE(runUntil([&] { return distance(s.position(), player->transform().position()) < 4; }, 8));
+    seconds(0.5f);
+    vec3 spot = s.position();
+    s.ai->CommandNPC();
+    EXPECT_FALSE(s.ai->followPlayer);
+    EXPECT_EQ(s.ai->startPosition, spot);
+    EXPECT_EQ(replies(), 2u);
+    placePlayer(vec3(0, 0, -20));
+    seconds(3);
+    EXPECT_LT(distance(s.position(), spot), 2.5f) << "stays put when the player walks off";
+}
+
+TEST_F(Orders, TheThirtyFourthQuickUseTellsTheJokeAndRepliesWaitTillItIsOver) {
+    placePlayer(vec3(0, 0, 10));
+    Soldier s = ally("Joker", vec3(0), [&](game::AI& ai) { ai.jokeFx = clip("Joke", 3); });
+    seconds(1.5f);
+    for (int use = 1; use <= 33; ++use) {
+        s.ai->CommandNPC();
+        seconds(0.2f);
+    }
+    EXPECT_EQ(played("Joke"), 0u);
+    EXPECT_EQ(s.ai->jokeCount, 33);
+    s.ai->CommandNPC();
+    EXPECT_EQ(played("Joke"), 1u);
+    EXPECT_EQ(s.ai->jokeCount, 0);
+
+    std::size_t before = replies();
+    seconds(0.6f);  // a fresh toggle, inside the joke's 3 seconds
+    s.ai->CommandNPC();
+    EXPECT_EQ(replies(), before);
+    seconds(3);
+    s.ai->CommandNPC();
+    EXPECT_EQ(replies(), before + 1);
+}
+
+TEST_F(Orders, AMoveOrderSendsOnlyFollowingOrMovingAlliesAndOneAnswersInTwoD) {
+    placePlayer(vec3(0, 0, -20));
+    auto answers = [&](game::AI& ai) {
+        ai.moveToFx1 = clip("MoveTo1");
+        ai.moveToFx2 = clip("MoveTo2");
+    };
+    Soldier follower = ally("Follower", vec3(-6, 0, 0), [&](game::AI& ai) {
+        answers(ai);
+        ai.followPlayer = true;
+    });
+    Soldier mover = ally("Mover", vec3(-2, 0, 0), answers);
+    Soldier idle = ally("Idle", vec3(2, 0, 0), answers);
+    Soldier leader = ally("Leader", vec3(6, 0, 0), [&](game::AI& ai) {
+        answers(ai);
+        ai.followPlayer = true;
+        ai.leadPlayer = true;
+    });
+    seconds(1.5f);
+    mover.ai->GoToPosition(mover.position(), true);
+    seconds(0.5f);
+
+    const vec3 point(0, 0, 20);
+    registry->moveOrder(point);
+    EXPECT_EQ(played("MoveTo1") + played("MoveTo2"), 1u);
+    EXPECT_EQ(world->service<AudioSystem>().lastPlayed()->source, "Follower");
+    EXPECT_EQ(follower.ai->vocalFx->spatialBlend(), 0);
+    seconds(1);
+    EXPECT_EQ(follower.animState(), 2) << "runs to the point";
+    seconds(8);
+    EXPECT_LT(distance(follower.position(), point), 2.5f);
+    EXPECT_LT(distance(mover.position(), point), 2.5f);
+    EXPECT_LT(distance(idle.position(), vec3(2, 0, 0)), 0.5f);
+    EXPECT_GT(distance(leader.position(), point), 20) << "the leader keeps following the player";
+}
+
+class RecordingDraw : public DebugDraw {
+public:
+    struct Shape {
+        bool sphere;
+        vec3 a, b;
+        Color color;
+    };
+    std::vector<Shape> shapes;
+    void line(vec3 from, vec3 to, Color color) override { shapes.push_back({false, from, to, color}); }
+    void sphere(vec3 centre, float, Color color) override { shapes.push_back({true, centre, centre, color}); }
+    std::size_t count(bool sphere, Color color) const {
+        return static_cast<std::size_t>(
+            std::count_if(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.sphere == sphere && s.color == color; }));
+    }
+};
+
+TEST_F(Orders, DebugShapesAreDrawnOnlyWhenAskedAndColourTheLineOfSight) {
+    placePlayer(vec3(0, 0, 10));
+    player->setLayer(kIgnoreRaycastLayer);  // the line test runs to a point inside the player
+    Soldier s = soldier("Sentry", 2, vec3(0), 0);
+    ASSERT_TRUE(runUntil([&] { return s.ai->targetVisible; }, 3));
+    RecordingDraw off;
+    s.ai->onDrawDebug(off);
+    EXPECT_TRUE(off.shapes.empty());
+
+    s.ai->drawDebugGizmos = true;
+    RecordingDraw clear;
+    s.ai->onDrawDebug(clear);
+    EXPECT_EQ(clear.count(true, Color::yellow()), 1u);
+    EXPECT_EQ(clear.count(true, Color::red()), 1u);
+    EXPECT_EQ(clear.count(true, Color::green()), 2u) << "the aim point in the clear, and the point ahead";
+    EXPECT_EQ(clear.count(false, Color::green()), 1u);
+    EXPECT_EQ(clear.count(false, Color::yellow()), 1u) << "the line to the target";
+    EXPECT_EQ(clear.count(true, Color::blue()), 2u);
+
+    wall(vec3(0, 1.5f, 5), vec3(6, 3, 0.4f));
+    RecordingDraw blocked;
+    s.ai->onDrawDebug(blocked);
+    EXPECT_EQ(blocked.count(false, Color::red()), 1u);
+    EXPECT_EQ(blocked.count(true, Color::red()), 2u);
+}
+
+}  // namespace
+}  // namespace npctest
