@@ -26,7 +26,6 @@ Routine TestAgent::SpawnNPC() {
     co_await wait(0.1f);
 }
 
-KitTest::KitTest() { world->clock().markSceneLoaded(); }
 
 Entity& KitTest::makeFloor(vec3 centre, vec3 size) {
     Entity& floor = world->createEntity("Floor");

@@ -93,7 +93,7 @@ struct PlayerRig {
 
 class KitTest : public WorldTest {
 protected:
-    KitTest();
+    KitTest() = default;
 
     Entity& makeFloor(vec3 centre = vec3(0, -0.5f, 0), vec3 size = vec3(200, 1, 200));
     NpcRegistry& makeRegistry();
