@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Writes the game's content: the build list, the clip list, the five scenes, the forty
+level prefabs, the four environments, the soldier, the weapons, the pickups and the door.
+
+    python3 scripts/content/gen_levels.py           write content/
+    python3 scripts/content/gen_levels.py --check   exit 1 if content/ differs from what
+                                                    this would write
+
+Everything under content/ but the kit's own test prefabs (prefabs/kit/) comes from here and
+is committed; edit this, not the JSON.
+"""
+
+import argparse
+import json
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import environments  # noqa: E402
+import levels  # noqa: E402
+import prefabs  # noqa: E402
+import scenes  # noqa: E402
+
+CONTENT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content"))
+
+# Component types the program does not register yet. Their components, overrides and
+# button bindings are left out of the files until they land; take a name out of this set
+# once the program knows the type, and run the generator again.
+NOT_YET_REGISTERED = {"AI", "LaserPointer", "GDPRScript", "ShareAndRate", "MenuAds", "OnLoading",
+                      "CompleteAds", "GamePlayAds", "PauseAds"}
+
+
+def without_pending(node):
+    if isinstance(node, list):
+        out = []
+        for item in node:
+            if isinstance(item, dict) and item.get("type") in NOT_YET_REGISTERED:
+                continue
+            if isinstance(item, dict) and "method" in item and item.get("component") in NOT_YET_REGISTERED:
+                continue
+            out.append(without_pending(item))
+        return out
+    if isinstance(node, dict):
+        out = {}
+        for k, v in node.items():
+            if k == "overrides":
+                v = {path: {t: f for t, f in types.items() if t not in NOT_YET_REGISTERED}
+                     for path, types in v.items()}
+                v = {path: types for path, types in v.items() if types}
+                if not v:
+                    continue
+            out[k] = without_pending(v)
+        return out
+    return node
+
+
+def content_files():
+    """Every file of content/, by path relative to it, as the text to write."""
+    places = environments.places()
+    files = {}
+    plans = []
+    for n in range(1, levels.LEVEL_COUNT + 1):
+        plan, prefab = levels.build_level(n, places[(n - 1) // 10])
+        plans.append(plan)
+        files[levels.level_prefab_path(n)] = prefab
+    for p in places:
+        files[environments.env_prefab_path(p)] = p.prefab()
+    files[prefabs.SOLDIER_PREFAB] = prefabs.soldier_prefab()
+    files[prefabs.REINFORCEMENT_PREFAB] = prefabs.reinforcement_prefab()
+    for w in prefabs.WEAPONS:
+        files[w["prefab"]] = prefabs.weapon_prefab(w)
+    for tag, (path, _, _) in prefabs.PICKUPS.items():
+        files[path] = prefabs.pickup_prefab(tag)
+    files[prefabs.DOOR_PREFAB] = prefabs.door_prefab()
+    files[prefabs.AD_MANAGER_PREFAB] = prefabs.ad_manager_prefab()
+    files["clips.json"] = prefabs.clip_list()
+    built = {
+        "Splash": scenes.splash_scene(), "Loading Ads": scenes.loading_ads_scene(), "Menu": scenes.menu_scene(),
+        scenes.GAMEPLAY_SCENE: scenes.gameplay_scene(places, plans), "Cutscene": scenes.cutscene_scene(),
+    }
+    for name, path in scenes.BUILD_LIST:
+        files[path] = built[name]
+    files["build_list.json"] = {"scenes": [{"name": n, "file": f} for n, f in scenes.BUILD_LIST]}
+    return {path: json.dumps(without_pending(doc), indent=1, ensure_ascii=False) + "\n"
+            for path, doc in sorted(files.items())}
+
+
+# Other rooms keep their own test prefabs under content/; the generator leaves them be.
+NOT_OURS = ("prefabs/kit/",)
+
+
+def on_disk():
+    """The files of content/ that the generator owns."""
+    found = set()
+    for root, _, names in os.walk(CONTENT):
+        for name in names:
+            path = os.path.relpath(os.path.join(root, name), CONTENT).replace(os.sep, "/")
+            if not path.startswith(NOT_OURS):
+                found.add(path)
+    return found
+
+
+def check(files):
+    problems = []
+    for path, text in files.items():
+        full = os.path.join(CONTENT, path)
+        if not os.path.exists(full):
+            problems.append("missing: content/" + path)
+            continue
+        with open(full, encoding="utf-8") as f:
+            if f.read() != text:
+                problems.append("differs: content/" + path)
+    for path in sorted(on_disk() - set(files)):
+        problems.append("not written by the generator: content/" + path)
+    for p in problems:
+        print(p)
+    if problems:
+        print("content/ is not what scripts/content/gen_levels.py writes; run it and commit the result")
+        return 1
+    print("content/ matches the generator (%d files)" % len(files))
+    return 0
+
+
+def write(files):
+    for path in sorted(on_disk() - set(files)):
+        os.remove(os.path.join(CONTENT, path))
+    for path, text in files.items():
+        full = os.path.join(CONTENT, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    print("wrote %d files under content/" % len(files))
+    return 0
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--check", action="store_true", help="compare instead of writing")
+    args = parser.parse_args()
+    files = content_files()
+    return check(files) if args.check else write(files)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

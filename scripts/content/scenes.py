@@ -1,0 +1,349 @@
+"""The five scenes of the build list: two splash scenes, the menu with its shop, the
+gameplay scene "Obstacle Course Test" and the cutscene."""
+
+from content_common import (LAYER_COVER, LAYER_DEFAULT, LAYER_PLAYER, LAYER_PROPS, audio, binding, button, canvas,
+                            comp, entity, instance, label, panel, state_table, vec)
+from environments import env_prefab_path
+from levels import LEVEL_COUNT, level_name, level_prefab_path
+from prefabs import AD_MANAGER_PREFAB, MISSION_MUSIC, WEAPONS, weapon_features
+
+GAMEPLAY_SCENE = "Obstacle Course Test"
+BUILD_LIST = [
+    ("Splash", "scenes/splash.json"),
+    ("Loading Ads", "scenes/loading_ads.json"),
+    ("Menu", "scenes/menu.json"),
+    (GAMEPLAY_SCENE, "scenes/obstacle_course_test.json"),
+    ("Cutscene", "scenes/cutscene.json"),
+]
+
+WHITE = (1, 1, 1, 1)
+GOLD = (1, 0.84, 0.2, 1)
+
+
+def splash_scene():
+    return {"entities": [
+        instance(AD_MANAGER_PREFAB, name="ADManager"),
+        entity("Splash", [comp("Loadings1")]),
+        entity("Consent", [comp("GDPRScript")]),
+        canvas([label("Title", "SKIRMISH", font=64, size=(600, 90), colour=GOLD),
+                label("Subtitle", "forty missions, four fronts", offset=(0, 70), font=24)]),
+    ]}
+
+
+def loading_ads_scene():
+    return {"entities": [
+        entity("Loading Ads", [comp("LoadingAdsScript")]),
+        entity("Intro", [comp("AudioSource", {"playOnAwake": False}),
+                         comp("LetStart", {"ss": "Intro", "so": "intro_sting"})]),
+        canvas([label("Loading", "Loading...", font=32, size=(400, 60)),
+                entity("Bar", [comp("UiRect", {"anchor": vec(0.5, 0.6), "size": vec(500, 16)}),
+                               comp("Image", {"sprite": "loading_bar", "color": vec(*GOLD), "fillAmount": 0.3})])]),
+    ]}
+
+
+# ---- the menu ---------------------------------------------------------------------------
+
+MODE_NAMES = ["Training Ground", "Desert Outpost", "Harbour Docks", "City Ruins"]
+LEVEL_PANELS = ["Level_Selection", "Level_Selection1", "Level_Selection2", "Level_Selection3"]
+DAILY_REWARDS = [("Coins", 50), ("Coins", 75), ("Coins", 100), ("Coins", 150), ("Coins", 200), ("Coins", 300),
+                 ("Coins", 500)]
+
+
+def menu_call(key):
+    return binding("Menu Manager", "Menu", "Menu_Function", arg=key)
+
+
+def share_call(method, key=None):
+    return binding("Share And Rate", "ShareAndRate", method, arg=key)
+
+
+def grid(i, cols, dx, dy, top):
+    return ((i % cols - (cols - 1) / 2) * dx, top + (i // cols) * dy)
+
+
+def menu_scene():
+    main_buttons = [("Play", "PLAY"), ("Shop", "WEAPON SHOP"), ("Sett", "SETTINGS"), ("Coin", "DAILY REWARD"),
+                    ("Tal", "TALENTS"), ("Free", "FREE CASH"), ("Exit", "EXIT")]
+    links = [("privacy", "Privacy"), ("rate", "Rate"), ("more", "More Games"), ("Zombie", "Zombie Siege"),
+             ("Sniper", "Sniper Ridge")]
+    menu_panel = panel("Menu_Panel", [label("Title", "SKIRMISH", offset=(0, -250), font=56, size=(600, 80),
+                                            colour=GOLD)] +
+                       [button(key, caption, menu_call(key), offset=(0, -150 + 66 * i))
+                        for i, (key, caption) in enumerate(main_buttons)] +
+                       [button(key, caption, menu_call(key), anchor=(0.5, 1), offset=(-440 + 220 * i, -50),
+                               size=(200, 44)) for i, (key, caption) in enumerate(links)] +
+                       [button("Share", "Share", share_call("OnAndroidTextSharingClick"), anchor=(1, 0.5),
+                               offset=(-120, -40), size=(180, 48)),
+                        button("Rate Us", "Rate Us", share_call("RateUs"), anchor=(1, 0.5), offset=(-120, 20),
+                               size=(180, 48))],
+                       components=[comp("MenuAds")])
+
+    modes = panel("Modes", [label("Title", "CHOOSE A FRONT", offset=(0, -250), font=40, size=(600, 60))] +
+                  [button("M%d" % (m + 1), "%s  (levels %d-%d)" % (MODE_NAMES[m], 10 * m + 1, 10 * m + 10),
+                          menu_call("M%d" % (m + 1)), offset=(0, -120 + 80 * m), size=(520, 64))
+                   for m in range(4)] +
+                  [button("Back", "BACK", menu_call("Mode_Back"), offset=(0, 250))], active=False)
+
+    level_panels = []
+    for m, pname in enumerate(LEVEL_PANELS):
+        buttons = []
+        for k in range(10):
+            n = 10 * m + k + 1
+            x, y = grid(k, 5, 150, 140, -80)
+            buttons.append(button(str(n), str(n),
+                                  binding("Menu Manager", "Menu", "Level_Selection_Fun", arg_self=True),
+                                  offset=(x, y), size=(120, 110), extra=[comp("LevelUnlocked")]))
+        level_panels.append(panel(pname, [label("Title", MODE_NAMES[m].upper(), offset=(0, -250), font=40,
+                                                size=(600, 60))] + buttons +
+                                  [button("Back", "BACK", menu_call("LevelBack"), offset=(0, 250))], active=False))
+
+    guns, sheets = [], []
+    for w in WEAPONS:
+        guns.append(entity(w["display"], [comp("UiRect", {"anchor": vec(0.35, 0.45), "size": vec(420, 200)}),
+                                          comp("Image", {"sprite": "weapon_" + w["display"].lower()}),
+                                          comp("Text", {"text": w["display"], "fontSize": 34, "color": vec(*GOLD)})],
+                           active=False))
+        lines = [label("Line %d" % (i + 1), text, offset=(0, -60 + 34 * i), size=(300, 30), font=20)
+                 for i, text in enumerate(weapon_features(w))]
+        sheets.append(panel(w["display"] + " Features", lines, active=False, anchor=(0.75, 0.45), size=(320, 220),
+                            colour=(0.1, 0.12, 0.16, 0.9)))
+    shop = panel("GunSelection", [
+        label("Title", "WEAPON SHOP", offset=(0, -300), font=40, size=(600, 60)),
+        entity("Guns", children=guns), entity("Features", children=sheets),
+        label("Price", "$0", anchor=(0.5, 0.72), font=30, colour=GOLD),
+        button("Select", "SELECT", binding("Menu Manager", "Menu", "Selection1", arg="Select"), anchor=(0.6, 0.85)),
+        button("Buy", "BUY", binding("Menu Manager", "Menu", "Selection1", arg="Buy"), anchor=(0.4, 0.85)),
+        button("Left", "<", binding("Menu Manager", "Menu", "CarSelFun", arg="Left"), anchor=(0.08, 0.45),
+               size=(80, 80)),
+        button("Right", ">", binding("Menu Manager", "Menu", "CarSelFun", arg="Right"), anchor=(0.92, 0.45),
+               size=(80, 80)),
+        button("Back", "BACK", menu_call("GunSelBack"), anchor=(0.1, 0.08), size=(160, 48)),
+        panel("BuyPanel", [label("Message", "Buy this weapon?")], active=False, size=(420, 200)),
+        panel("NoCash", [label("Message", "Not enough cash")], active=False, size=(420, 200)),
+    ], active=False)
+
+    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -120), font=36),
+                                      button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-130, 0)),
+                                      button("Music On", "MUSIC ON", menu_call("On"), offset=(130, 0)),
+                                      button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 100))],
+                     active=False, size=(600, 360))
+
+    tiles = [panel("Day %d" % (d + 1), [label("Day", "Day %d" % (d + 1), offset=(0, -30), size=(120, 30), font=18),
+                                        label("Amount", "%d %s" % (amount, unit), offset=(0, 20), size=(120, 30),
+                                              font=18, colour=GOLD)],
+                   anchor=(0.5, 0.5), size=(130, 110)) for d, (unit, amount) in enumerate(DAILY_REWARDS)]
+    for i, t in enumerate(tiles):
+        t["components"][0]["fields"]["offset"] = vec((i - 3) * 140, -20)
+    reward = panel("Reward", [entity("Picture", [comp("UiRect", {"size": vec(96, 96), "offset": vec(0, -40)}),
+                                                 comp("Image", {"sprite": "coins"})]),
+                              label("Message", "", offset=(0, 50), font=26, colour=GOLD)],
+                   active=False, size=(460, 260))
+    rewards = [{"unit": unit, "amount": amount, "picture": "coins_%d" % (d + 1)}
+               for d, (unit, amount) in enumerate(DAILY_REWARDS)]
+    daily = panel("DailyCoins", [label("Title", "DAILY REWARD", offset=(0, -200), font=36)] + tiles + [reward],
+                  components=[comp("DailyCoinsCalendar", {
+                      "rewards": rewards, "rewardPanel": "Canvas/DailyCoins/Reward",
+                      "rewardImage": "Canvas/DailyCoins/Reward/Picture",
+                      "rewardText": "Canvas/DailyCoins/Reward/Message"})], active=False)
+
+    talents = panel("Talent_Panal", [label("Title", "TALENTS", offset=(0, -100), font=36),
+                                     label("Text", "Headshots pay 100 each. Aim high.", font=22, size=(500, 40)),
+                                     button("Back", "BACK", menu_call("Tal_Back"), offset=(0, 100))],
+                    active=False, size=(600, 320))
+    free = panel("Free_Panal", [label("Title", "FREE CASH", offset=(0, -130), font=36),
+                                label("Text", "Visit a page: 100 cash, five seconds later.", offset=(0, -80),
+                                      size=(560, 36), font=20),
+                                button("Facebook", "Facebook", share_call("LinkClicks", "FaceBook"), offset=(-170, -10),
+                                       size=(160, 48)),
+                                button("Twitter", "Twitter", share_call("LinkClicks", "Twitter"), offset=(0, -10),
+                                       size=(160, 48)),
+                                button("Youtube", "Youtube", share_call("LinkClicks", "Youtube"), offset=(170, -10),
+                                       size=(160, 48)),
+                                button("Watch Ad", "WATCH A VIDEO", share_call("LinkClicks", "WatchAds"),
+                                       offset=(0, 60)),
+                                button("Back", "BACK", menu_call("Free_Back"), offset=(0, 130))],
+                 active=False, size=(640, 380))
+    notices = [
+        panel("CashAssigned", [label("Message", "100 cash added!", colour=GOLD, offset=(0, -30)),
+                               button("OK", "OK", share_call("BackPanalFinc"), offset=(0, 50), size=(140, 48))],
+              active=False, size=(420, 200)),
+        panel("ConnectionProb", [label("Message", "No internet connection", offset=(0, -30)),
+                                 button("OK", "OK", share_call("BackPanalFinc1"), offset=(0, 50), size=(140, 48))],
+              active=False, size=(420, 200)),
+        panel("AdsPanal", [label("Message", "Video not ready yet")], active=False, size=(420, 160)),
+    ]
+    loading = panel("Loading", [label("Text", "Loading mission...", font=34, size=(500, 60)),
+                                entity("Bar", [comp("UiRect", {"anchor": vec(0.5, 0.62), "size": vec(520, 18)}),
+                                               comp("Image", {"sprite": "loading_bar", "color": vec(*GOLD)})])],
+                    active=False, components=[comp("OnLoading")], colour=(0, 0, 0, 1))
+    top = entity("Top Bar", [comp("UiRect", {"anchor": vec(0, 0), "pivot": vec(0, 0), "size": vec(1280, 60)})],
+                 children=[label("Cash", "0$", anchor=(1, 0), offset=(-100, 30), font=28, colour=GOLD)])
+
+    menu_fields = {
+        "Menu_Panel": "Canvas/Menu_Panel", "GunSelection": "Canvas/GunSelection", "Loading": "Canvas/Loading",
+        "Modes": "Canvas/Modes", "Level_Selection": "Canvas/Level_Selection",
+        "Level_Selection1": "Canvas/Level_Selection1", "Level_Selection2": "Canvas/Level_Selection2",
+        "Level_Selection3": "Canvas/Level_Selection3", "SettingPanal": "Canvas/SettingPanal",
+        "DailyCoins": "Canvas/DailyCoins", "Talent_Panal": "Canvas/Talent_Panal", "Free_Panal": "Canvas/Free_Panal",
+        "ctext": "Canvas/Top Bar/Cash", "SD": "Audio/Music", "BTS": "Audio/Click",
+        "LevelsArray": ["Canvas/%s/%d" % (LEVEL_PANELS[(n - 1) // 10], n) for n in range(1, LEVEL_COUNT + 1)],
+        "GunSel": ["Canvas/GunSelection/Guns/" + w["display"] for w in WEAPONS],
+        "GunFeatures": ["Canvas/GunSelection/Features/%s Features" % w["display"] for w in WEAPONS],
+        "GunSelButton": "Canvas/GunSelection/Select", "GunBuyButton": "Canvas/GunSelection/Buy",
+        "LeftBt": "Canvas/GunSelection/Left", "RightBt": "Canvas/GunSelection/Right",
+        "price": [w["price"] for w in WEAPONS], "price1": "Canvas/GunSelection/Price",
+        "BuyPanel": "Canvas/GunSelection/BuyPanel", "NoCash": "Canvas/GunSelection/NoCash",
+    }
+    return {"entities": [
+        entity("Audio", children=[audio("Music", "music_menu", loop=True, play_on_awake=True, volume=0.6),
+                                  audio("Click", "button_click")]),
+        canvas([menu_panel, modes] + level_panels + [shop, settings, daily, talents, free] + notices +
+               [loading, top]),
+        entity("Share And Rate", [comp("ShareAndRate", {"CashAssigned": "Canvas/CashAssigned",
+                                                        "ConnectionProb": "Canvas/ConnectionProb",
+                                                        "AdsPanal": "Canvas/AdsPanal"})]),
+        entity("Menu Manager", [comp("Menu", menu_fields)]),
+    ]}
+
+
+# ---- the gameplay scene ---------------------------------------------------------------
+
+RIG = "Camera Rig/Main Camera"
+WEAPONS_PATH = RIG + "/Weapons"
+
+
+def camera_state_table():
+    return state_table({}, [{"name": "still", "length": 1.0, "loop": True}], [])
+
+
+def player_rig():
+    player = entity("Player_FPS", [
+        comp("CapsuleCollider", {"radius": 0.4, "height": 2}),
+        comp("InputMapper"),
+        comp("PlayerMotor", {"leanObj": "Player_FPS/Lean Point",
+                             "clipMask": (1 << LAYER_DEFAULT) | (1 << LAYER_COVER) | (1 << LAYER_PROPS)}),
+        comp("GamePlayerController", {"weaponObj": WEAPONS_PATH, "cash_bonus": 25, "dieSound": "player_die",
+                                      "painSound": "player_pain", "Healthimage": "Canvas/HUD/Health Bar"}),
+        comp("IronSights"),
+        comp("PlayerBody", {"bodyModel": "Player_FPS/Body"}),
+        comp("WorldRecenter", {"threshold": 1000}),
+        comp("AudioSource", {"playOnAwake": False}),
+    ], children=[entity("Lean Point", position=(0, 0.6, 0)), entity("Body", active=False, position=(0, -1, 0))],
+        tag="Player", layer=LAYER_PLAYER, position=(0, 1, 0))
+    weapons = entity("Weapons", [comp("GunSway"), comp("GameWeaponInventory", {
+        "weaponOrder": [WEAPONS_PATH + "/" + w["display"] for w in WEAPONS]})],
+        children=[instance(w["prefab"], name=w["display"]) for w in WEAPONS])
+    camera = entity("Main Camera", [
+        comp("Camera", {"fieldOfView": 60}),
+        comp("Animator", {"controller": camera_state_table()}),
+        comp("CameraControl", {"playerObj": "Player_FPS", "gun": WEAPONS_PATH, "offset": vec(0.45, 0.9),
+                               "clipMask": (1 << LAYER_DEFAULT) | (1 << LAYER_COVER) | (1 << LAYER_PROPS)}),
+    ], children=[weapons], tag="MainCamera")
+    pivot = entity("Camera Rig", [comp("MouseLook"), comp("CamAndWeapAnims")], children=[camera],
+                   position=(0, 1.8, 0))
+    return [player, pivot]
+
+
+def hud_label(name, text, anchor, offset=(0, 0), font=24, colour=WHITE, extra=None):
+    return label(name, text, anchor=anchor, offset=offset, font=font, colour=colour, extra=extra)
+
+
+def game_call(key):
+    return binding("Game Manager", "GameManager", "Game_Function", arg=key)
+
+
+def result_panel(name, title, buttons, ads):
+    rows = [("Kills", "Kills"), ("Headshots", "Headshots"), ("Time Left", "Time"), ("Cash", "Cash"),
+            ("Total", "Total")]
+    children = [label("Title", title, offset=(0, -230), font=48, size=(600, 70), colour=GOLD)]
+    for i, (caption, value) in enumerate(rows):
+        children.append(label(caption + " Caption", caption, offset=(-120, -140 + 50 * i), size=(220, 40)))
+        children.append(label(value, "0", offset=(120, -140 + 50 * i), size=(220, 40), colour=GOLD))
+    children += [button(key, caption, game_call(key), offset=(-330 + 165 * i, 170), size=(150, 52))
+                 for i, (key, caption) in enumerate(buttons)]
+    return panel(name, children, active=False, components=[comp(ads)])
+
+
+def gameplay_scene(places, plans):
+    hud = entity("HUD", [comp("UiRect", {"anchor": vec(0, 0), "pivot": vec(0, 0), "size": vec(1280, 720)}),
+                         comp("GamePlayAds")], children=[
+        hud_label("Cash", "Cash: 0", anchor=(0, 0), offset=(110, 30), extra=[comp("uiManager", {"text": "Canvas/HUD/Cash"})]),
+        hud_label("Cash Amount", "  0", anchor=(0, 0), offset=(110, 62), font=20, colour=GOLD),
+        hud_label("Enemies Caption", "Enemies", anchor=(0.5, 0), offset=(-40, 30)),
+        hud_label("Enemies", "0", anchor=(0.5, 0), offset=(50, 30), colour=GOLD),
+        hud_label("Timer", "0 0 : 0 0", anchor=(1, 0), offset=(-110, 30), font=30),
+        entity("Crosshair", [comp("UiRect", {"size": vec(32, 32)}), comp("Image", {"sprite": "crosshair"})]),
+        entity("Health Bar", [comp("UiRect", {"anchor": vec(0, 1), "offset": vec(130, -30), "size": vec(220, 18)}),
+                              comp("Image", {"sprite": "health_bar", "color": vec(0.2, 0.85, 0.3, 1)})]),
+        button("Pause", "II", game_call("Pause"), anchor=(1, 0), offset=(-40, 80), size=(56, 56)),
+    ])
+    pause = panel("Pause Panel", [label("Title", "PAUSED", offset=(0, -150), font=48, size=(500, 70))] +
+                  [button(key, caption, game_call(key), offset=(0, -50 + 70 * i))
+                   for i, (key, caption) in enumerate([("Resume", "RESUME"), ("Restart", "RESTART"),
+                                                       ("Menu", "MENU")])],
+                  active=False, components=[comp("PauseAds")])
+    promos = [("Bus", "Bus Rush"), ("Trolly", "Trolley Run")]
+    win = result_panel("Win Panel", "MISSION COMPLETE",
+                       [("Next", "NEXT"), ("Restart", "RESTART"), ("Menu", "MENU")] + promos, "CompleteAds")
+    fail = result_panel("Failed Panel", "MISSION FAILED", [("Restart", "RESTART"), ("Menu", "MENU")] + promos,
+                        "CompleteAds")
+    value = lambda panel_name, v: "Canvas/%s/%s" % (panel_name, v)  # noqa: E731
+
+    level_refs = ["Levels/" + level_name(n) for n in range(1, LEVEL_COUNT + 1)]
+    manager = {
+        "Levels": level_refs,
+        "paths": ["Paths/Path Set %d" % (i + 1) for i in range(3)],
+        "env": ["Environments/" + p.name for p in places],
+        "Player_FPS": "Player_FPS",
+        "Pause_Panel": "Canvas/Pause Panel", "Win_Panel": "Canvas/Win Panel", "Failed_Panel": "Canvas/Failed Panel",
+        "text": "Canvas/HUD/Cash Amount", "Enemy": "Canvas/HUD/Enemies",
+        "HeadShot": value("Win Panel", "Headshots"), "kill": value("Win Panel", "Kills"),
+        "Timer": value("Win Panel", "Time"), "Cash": value("Win Panel", "Cash"), "Total": value("Win Panel", "Total"),
+        "kill1": value("Failed Panel", "Kills"), "HeadShot1": value("Failed Panel", "Headshots"),
+        "Timer1": value("Failed Panel", "Time"), "Cash1": value("Failed Panel", "Cash"),
+        "Total1": value("Failed Panel", "Total"),
+        "tim": "Canvas/HUD/Timer",
+        "LetsGo": "Audio/Lets Go", "Sound": "Audio/Music", "Headsh": "Audio/Headshot",
+        "KillCount": [p.counted for p in plans],
+        "min": [p.minutes for p in plans], "sec": [p.seconds for p in plans],
+        "SS": MISSION_MUSIC,
+    }
+    paths = entity("Paths", children=[
+        entity("Path Set %d" % (i + 1), children=[
+            entity("Convoy Route %d" % (m + 1), [comp("WaypointGroup")], children=[
+                entity("WP%d" % (j + 1), position=(x, 0, z))
+                for j, (x, z) in enumerate(convoy_route(p, i))]) for m, p in enumerate(places)],
+            active=False) for i in range(3)])
+    return {"entities": player_rig() + [
+        entity("NPC Manager", [comp("NpcRegistry")]),
+        entity("Environments", children=[instance(env_prefab_path(p), name=p.name, active=False) for p in places]),
+        paths,
+        entity("Levels", children=[instance(level_prefab_path(n), name=level_name(n), active=False)
+                                   for n in range(1, LEVEL_COUNT + 1)]),
+        entity("Audio", children=[audio("Music", None, loop=True, volume=0.5), audio("Lets Go", "lets_go"),
+                                  audio("Headshot", "headshot_ding")]),
+        canvas([hud, pause, win, fail]),
+        entity("Game Manager", [comp("GameManager", manager)]),
+    ]}
+
+
+def convoy_route(place, i):
+    """A lap just inside the perimeter walls: the route the convoys of each path set drive."""
+    d = place.half - 6 - 2 * i
+    return [(-d, -d), (d, -d), (d, d), (-d, d)]
+
+
+def cutscene_scene():
+    def shot(name, clip, pos, size):
+        return entity(name, [comp("AudioSource", {"clip": clip, "loop": True, "playOnAwake": True, "spatialBlend": 1}),
+                             comp("BoxCollider", {"size": vec(*size)})], position=pos, active=False)
+    return {"entities": [
+        entity("Cutscene Camera", [comp("Camera", {"fieldOfView": 50})], tag="MainCamera", position=(0, 12, -30),
+               rotation=(15, 0, 0)),
+        entity("Shots", children=[shot("Heli 1", "heli_rotor", (-20, 25, 10), (3, 3, 12)),
+                                  shot("Heli 2", "heli_rotor", (15, 18, 5), (3, 3, 12)),
+                                  shot("Drone", "drone_hum", (0, 8, 0), (1, 0.3, 1))]),
+        entity("Music", [comp("AudioSource", {"clip": "music_cutscene", "playOnAwake": True})]),
+        entity("Cutscene Director", [comp("GameManager1", {"Heli1": "Shots/Heli 1", "Heli2": "Shots/Heli 2",
+                                                           "Drone": "Shots/Drone"})]),
+    ]}
