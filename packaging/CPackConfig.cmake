@@ -17,7 +17,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # dpkg-shlibdeps names the runtime libraries (SDL2, GL, SQLite...) the program links
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Mesa's drivers are loaded at run time, so no linked library names them
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
+# Mesa's drivers and the label font are loaded at run time, so no linked library names them
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, fonts-dejavu-core")
 
 include(CPack)

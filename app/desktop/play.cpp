@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "app/desktop/ad_overlay.h"
@@ -39,6 +40,7 @@ constexpr float kFrameSeconds = 1.0f / 60.0f;
 // simulation never leaps past what the player could react to.
 constexpr float kLongestStep = 1.0f / 20.0f;
 constexpr float kUnattendedAdSeconds = 1.5f;
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";  // fonts-dejavu-core
 
 int fail(const std::string& why) {
     std::fprintf(stderr, "skirmish play: %s\n", why.c_str());
@@ -77,9 +79,7 @@ public:
         ImGui::CreateContext();
         ImGui::GetIO().IniFilename = nullptr;  // nothing of ImGui's own is saved beside the game
         ImGui::StyleColorsDark();
-        ImFontConfig font;
-        font.SizePixels = 26;  // drawn at many sizes; a larger atlas keeps big labels legible
-        ImGui::GetIO().Fonts->AddFontDefault(&font);
+        loadFont();
         imguiSdl_ = ImGui_ImplSDL2_InitForOpenGL(window_, gl_);
         imguiGl_ = ImGui_ImplOpenGL3_Init("#version 330 core");
         if (!imguiSdl_ || !imguiGl_) return Status::error("ImGui could not start on this context");
@@ -87,6 +87,17 @@ public:
     }
 
     SDL_Window* sdl() const { return window_; }
+
+    // Labels are drawn at many sizes, so the atlas is baked large and scaled down. The
+    // system's sans serif reads best; without it ImGui's own font still shows every label.
+    static void loadFont() {
+        ImGuiIO& io = ImGui::GetIO();
+        std::error_code ec;
+        if (std::filesystem::exists(kFontFile, ec) && io.Fonts->AddFontFromFileTTF(kFontFile, 32)) return;
+        ImFontConfig font;
+        font.SizePixels = 26;
+        io.Fonts->AddFontDefault(&font);
+    }
     vec2 size() const {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
