@@ -38,7 +38,7 @@ class PlayerMotor;
 class WeaponInventory;
 }  // namespace sk
 
-struct AIAccess;  // tests reach the private operations through this
+struct AIAccess;  // the benchmark times one loop step through this
 
 namespace game {
 
