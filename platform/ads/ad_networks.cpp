@@ -12,6 +12,9 @@ AdNetworks::AdNetworks(World& world) {
     auto appState = std::make_unique<SimulatedAppState>();
     simAppState_ = appState.get();
     appState_ = std::move(appState);
+    auto consent = std::make_unique<SimulatedConsentPlatform>(world.clock(), timeline_);
+    simConsent_ = consent.get();
+    consent_ = std::move(consent);
 }
 
 AdNetworks::~AdNetworks() {
@@ -33,6 +36,11 @@ void AdNetworks::setAppState(std::unique_ptr<AppStateNotifier> notifier) {
     appState_ = std::move(notifier);
 }
 
+void AdNetworks::setConsent(std::unique_ptr<ConsentPlatform> platform) {
+    simConsent_ = dynamic_cast<SimulatedConsentPlatform*>(platform.get());
+    consent_ = std::move(platform);
+}
+
 VisibleAds AdNetworks::visibleNow() const {
     VisibleAds out;
     if (simPrimary_) out.banners = simPrimary_->visibleBanners();
@@ -45,6 +53,7 @@ VisibleAds AdNetworks::visibleNow() const {
 void AdNetworks::beforeUpdate() {
     if (simPrimary_) simPrimary_->tick();
     if (simSecondary_) simSecondary_->tick();
+    if (simConsent_) simConsent_->tick();
 }
 
 void AdNetworks::afterUpdate() {
