@@ -39,4 +39,10 @@ nlohmann::json makeReport(World& world, const CaptureSink& log, const std::vecto
     return r;
 }
 
+void addMissions(nlohmann::json& report, const std::vector<MissionResult>& missions) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const MissionResult& m : missions) list.push_back(toJson(m));
+    report["missions"] = list;
+}
+
 } // namespace sk::app

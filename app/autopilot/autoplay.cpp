@@ -1,0 +1,94 @@
+#include "app/autopilot/autoplay.h"
+
+#include <chrono>
+#include <fstream>
+
+#include "app/autopilot/autopilot.h"
+#include "app/report.h"
+
+namespace sk::app {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+void drawProgress(std::FILE* out, int done, int total, int level, double gameSeconds) {
+    constexpr int kWidth = 30;
+    int filled = total > 0 ? done * kWidth / total : 0;
+    std::string bar(static_cast<std::size_t>(filled), '#');
+    bar.resize(kWidth, '.');
+    std::fprintf(out, "\r[%s] %d/%d won, playing level %d, %.0f s game time ", bar.c_str(), done, total, level,
+                 gameSeconds);
+    std::fflush(out);
+}
+
+}  // namespace
+
+int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err) {
+    GameOptions game;
+    game.prefsPath = options.prefsPath;
+    game.seed = options.seed;
+    game.contentRoot = options.contentRoot;
+    resetGameStatics();
+    auto made = makeGameWorld(game);
+    if (!made) {
+        std::fprintf(err, "skirmish autoplay: %s\n", made.error().c_str());
+        return 2;
+    }
+    World& world = **made;
+    auto logs = std::make_shared<CaptureSink>();
+    world.log().addSink(logs);
+    world.random().reseed(options.seed);
+    if (Status booted = bootGame(world); !booted) {
+        std::fprintf(err, "skirmish autoplay: %s\n", booted.message().c_str());
+        return 2;
+    }
+
+    AutopilotPlan plan;
+    plan.firstLevel = options.firstLevel;
+    plan.lastLevel = options.lastLevel;
+    Autopilot pilot(plan);
+    int planned = options.lastLevel - options.firstLevel + 1;
+    int won = 0;
+    pilot.onMission = [&](const MissionResult& m) {
+        if (m.won) ++won;
+        if (options.progressBar) std::fprintf(out, "\r\033[K");
+        std::fprintf(out, "%s\n", missionLine(m).c_str());
+        std::fflush(out);
+    };
+
+    auto wallStart = std::chrono::steady_clock::now();
+    double realTime = 0;
+    const double limit = options.secondsPerLevel * planned;
+    for (std::uint64_t frame = 0; !pilot.finished(); ++frame) {
+        if (realTime > limit) break;
+        pilot.frame(world);
+        world.step(kFrame);
+        realTime += kFrame;
+        if (options.progressBar && frame % 30 == 0) drawProgress(out, won, planned, pilot.level(), world.clock().timeExact());
+    }
+    if (options.progressBar) std::fprintf(out, "\r\033[K");
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+
+    std::string problem = pilot.problem();
+    if (problem.empty() && !pilot.finished()) problem = "still playing after " + std::to_string(int(limit)) + " s";
+    bool ok = problem.empty() && won == planned;
+    std::fprintf(out, "%s: %d of %d levels won in %.1f s of play (%.1f s wall)%s%s\n", ok ? "ok" : "FAILED", won,
+                 planned, realTime, wall, problem.empty() ? "" : ": ", problem.c_str());
+
+    if (!options.reportPath.empty()) {
+        nlohmann::json report = makeReport(world, *logs, {}, realTime, gameStatics());
+        report["ok"] = ok;
+        addMissions(report, pilot.missions());
+        if (!problem.empty()) report["problem"] = problem;
+        std::ofstream file(options.reportPath);
+        if (!file) {
+            std::fprintf(err, "skirmish autoplay: cannot write %s\n", options.reportPath.c_str());
+            return 2;
+        }
+        file << report.dump(2) << "\n";
+    }
+    return ok ? 0 : 1;
+}
+
+} // namespace sk::app

@@ -1,0 +1,30 @@
+#pragma once
+// `skirmish autoplay`: a fresh game from build index 0 with the autopilot at the
+// controls, one printed line per mission, a progress bar on a terminal, and the report.
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "app/game_setup.h"
+
+namespace sk::app {
+
+struct AutoplayOptions {
+    int firstLevel = 1;
+    int lastLevel = 1;
+    std::uint64_t seed = 1;
+    std::optional<std::filesystem::path> prefsPath;
+    std::filesystem::path contentRoot;  // empty: found beside the program
+    std::string reportPath;
+    bool progressBar = false;
+    // Frames of game play before the run counts as stuck (each level gets this long).
+    double secondsPerLevel = 1800;
+};
+
+// Exit codes: 0 every level won, 1 the autopilot gave up (the reason is printed),
+// 2 the game could not be set up.
+int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err);
+
+} // namespace sk::app

@@ -1,0 +1,275 @@
+#include "tests/app/autopilot/game_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "game/ads/ad_manager.h"
+#include "game/ads/register.h"
+#include "game/camera/camera_control.h"
+#include "game/camera/register.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/kit_hooks.h"
+#include "game/flow/splash.h"
+#include "game/flow/ui_manager.h"
+#include "game/npc/ai.h"
+#include "game/npc/npc_attack.h"
+#include "game/npc/register.h"
+#include "platform/core/camera.h"
+#include "platform/core/scene.h"
+#include "platform/kit/cam_weap_anims.h"
+#include "platform/kit/gun_sway.h"
+#include "platform/kit/input_mapper.h"
+#include "platform/kit/iron_sights.h"
+#include "platform/kit/mouse_look.h"
+#include "platform/kit/npc_registry.h"
+#include "platform/kit/player_motor.h"
+#include "platform/media/animator.h"
+#include "platform/media/animator_controller.h"
+#include "platform/media/audio_clip.h"
+#include "platform/media/audio_source.h"
+#include "platform/nav/nav_mesh_agent.h"
+#include "platform/nav/nav_mesh_surface.h"
+#include "platform/physics/colliders.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text.h"
+#include "tests/game/flow/menu_scene.h"
+
+namespace autotest {
+
+using namespace sk;
+
+namespace {
+
+AnimatorController soldierAnims() {
+    auto made = AnimatorController::fromJson(nlohmann::json::parse(R"({
+        "parameters": { "AnimState": "int", "Attack": "trigger" },
+        "states": [ { "name": "idle", "length": 1, "loop": true }, { "name": "walk", "length": 1, "loop": true },
+                    { "name": "run", "length": 1, "loop": true }, { "name": "attack", "length": 0.5 } ],
+        "transitions": [
+            { "from": "Any", "to": "attack", "when": [ { "param": "Attack" } ] },
+            { "from": "Any", "to": "idle", "when": [ { "param": "AnimState", "equals": 0 } ] },
+            { "from": "Any", "to": "walk", "when": [ { "param": "AnimState", "equals": 1 } ] },
+            { "from": "Any", "to": "run", "when": [ { "param": "AnimState", "equals": 2 } ] } ] })"));
+    EXPECT_TRUE(made.ok()) << made.status().message();
+    return made.ok() ? made.value() : AnimatorController{};
+}
+
+ClipRef clip(World& w, const std::string& name) {
+    auto& lib = w.service<AudioLibrary>();
+    if (auto c = lib.find(name)) return c;
+    return lib.add(name, 0.5f).value();
+}
+
+Entity& box(World& w, const std::string& name, Transform* parent, const Box& b) {
+    Entity& e = w.createEntity(name, parent);
+    e.transform().setPosition(b.centre);
+    auto& c = e.addComponent<BoxCollider>();
+    c.size = b.size;
+    c.navigationStatic = true;
+    return e;
+}
+
+void soldier(World& w, Transform* level, vec3 feet, const LevelSpec& spec, int index) {
+    Entity& e = w.createEntity("Soldier" + std::to_string(index), level);
+    e.setTag("Finish");
+    e.transform().setPositionAndRotation(feet, eulerToQuat({0, 180, 0}));
+    e.addComponent<Rigidbody>().isKinematic = true;
+    e.addComponent<NavMeshAgent>();
+    e.addComponent<Animator>().setController(soldierAnims());
+    e.addComponent<game::NPCAttack>().damage = spec.enemyDamage;
+    auto& receiver = e.addComponent<game::CharacterDamage>();
+    receiver.scorepoint = spec.scorepoint;
+
+    Entity& body = w.createEntity("Body", &e.transform());
+    body.transform().setLocalPosition({0, 0.9f, 0});
+    body.addComponent<BoxCollider>().size = vec3(0.6f, 1.2f, 0.4f);
+    body.addComponent<game::BodyPartDamage>();
+    Entity& head = w.createEntity("Head", &e.transform());
+    head.transform().setLocalPosition({0, 1.7f, 0});
+    head.addComponent<SphereCollider>().radius = 0.15f;
+    auto& headPart = head.addComponent<game::BodyPartDamage>();
+    headPart.damageMultiplier = 3;
+    headPart.headshotSound = clip(w, "HeadshotSound");
+
+    e.addComponent<game::AI>().factionNum = 2;
+}
+
+Entity& pickup(World& w, Transform* level, const Pickup& p) {
+    Entity& e = w.createEntity(p.tag + "Pickup", level);
+    e.setTag(p.tag);
+    e.transform().setPosition(p.at + vec3(0, 0.5f, 0));
+    auto& c = e.addComponent<BoxCollider>();
+    c.size = vec3(1);
+    c.isTrigger = true;
+    return e;
+}
+
+Entity& level(World& w, Transform* root, int number, const LevelSpec& spec) {
+    Entity& lv = w.createEntity("Level" + std::to_string(number), root);
+    lv.setActive(false);
+    lv.addComponent<NavMeshSurface>();
+    box(w, "Floor", &lv.transform(), {{0, -0.5f, 0}, {spec.floor, 1, spec.floor}});
+    for (std::size_t i = 0; i < spec.walls.size(); ++i) box(w, "Wall" + std::to_string(i), &lv.transform(), spec.walls[i]);
+    Entity& start = w.createEntity("Start", &lv.transform());
+    start.setTag("StartingPoint");
+    start.transform().setLocalPosition(spec.start);
+    start.transform().setLocalEulerAngles({0, spec.startYaw, 0});
+    for (std::size_t i = 0; i < spec.enemies.size(); ++i) soldier(w, &lv.transform(), spec.enemies[i], spec, int(i));
+    for (const Pickup& p : spec.pickups) pickup(w, &lv.transform(), p);
+    return lv;
+}
+
+void gameButton(World& w, Entity& gm, Transform* parent, const std::string& key) {
+    Entity& e = w.createEntity(key + "Button", parent);
+    auto& b = e.addComponent<Button>();
+    ButtonBinding binding;
+    binding.target = &gm;
+    binding.component = "GameManager";
+    binding.method = "Game_Function";
+    binding.arg = ButtonBinding::Arg::String;
+    binding.text = key;
+    b.onClick.push_back(binding);
+}
+
+Entity& playerRig(World& w) {
+    Entity& rig = w.createEntity("Player_FPS");
+    rig.setActive(false);
+    Entity& player = w.createEntity("Player", &rig.transform());
+    player.setTag("Player");
+    player.transform().setLocalPosition({0, 1, 0});
+    auto& capsule = player.addComponent<CapsuleCollider>();
+    capsule.radius = 0.4f;
+    capsule.height = 2;
+    player.addComponent<InputMapper>();
+    auto& motor = player.addComponent<PlayerMotor>();
+    motor.rootObj = &rig;
+    auto& controller = player.addComponent<game::GamePlayerController>();
+    controller.reloadSceneAfterFade = false;
+    controller.cash_bonus = 25;
+    player.addComponent<IronSights>();
+    Entity& lean = w.createEntity("Lean Point", &player.transform());
+    lean.transform().setLocalPosition({0, 0.8f, 0});
+    motor.leanObj = &lean.transform();
+
+    Entity& pivot = w.createEntity("Camera Rig", &rig.transform());
+    pivot.transform().setLocalPosition({0, 1.8f, 0});
+    pivot.addComponent<MouseLook>();
+    pivot.addComponent<CamAndWeapAnims>();
+    Entity& camera = w.createEntity("Main Camera", &pivot.transform());
+    camera.setTag("MainCamera");
+    camera.addComponent<Camera>();
+    camera.addComponent<Animator>();
+    camera.addComponent<CameraControl>().playerObj = &player;
+
+    Entity& weapons = w.createEntity("Weapons", &camera.transform());
+    controller.weaponObj = &weapons;
+    weapons.addComponent<GunSway>();
+    weapons.addComponent<game::GameWeaponInventory>();
+    Entity& pistol = w.createEntity("Pistol", &weapons.transform());
+    auto& p = pistol.addComponent<game::GameActiveWeapon>();
+    p.damage = 15;
+    p.fireRate = 0.25f;
+    p.automatic = false;
+    p.bulletsPerClip = p.bulletsLeft = 12;
+    p.ammo = 48;
+    Entity& rifle = w.createEntity("Rifle", &weapons.transform());
+    rifle.addComponent<game::GameActiveWeapon>();
+    return rig;
+}
+
+Ref<Text> label(World& w, const std::string& name, Transform* parent) {
+    return &w.createEntity(name, parent).addComponent<Text>();
+}
+
+Status buildGameplay(World& w, const GameSpec& spec) {
+    Entity& root = w.createEntity("Gameplay");
+    Entity& gmEntity = w.createEntity("GameManager", &root.transform());
+    auto& gm = gmEntity.addComponent<game::GameManager>();
+    w.createEntity(kNpcManagerName).addComponent<NpcRegistry>();
+
+    for (int n = 1; n <= 40; ++n) {
+        const LevelSpec& ls = spec.level(n);
+        gm.Levels.push_back(&level(w, &root.transform(), n, ls));
+        gm.KillCount.push_back(static_cast<int>(ls.enemies.size()));
+        gm.min.push_back(ls.minutes);
+        gm.sec.push_back(ls.seconds);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Entity& p = w.createEntity("Paths" + std::to_string(i), &root.transform());
+        p.setActive(false);
+        gm.paths.push_back(&p);
+    }
+    for (int m = 0; m < 4; ++m) {
+        Entity& e = w.createEntity("Env" + std::to_string(m), &root.transform());
+        e.setActive(false);
+        gm.env.push_back(&e);
+        gm.SS.push_back(clip(w, "Music" + std::to_string(m)));
+    }
+    gm.Player_FPS = &playerRig(w);
+
+    Entity& canvas = w.createEntity("Canvas");
+    Transform* c = &canvas.transform();
+    for (auto [field, name] : {std::pair{&gm.Pause_Panel, "Pause_Panel"}, {&gm.Win_Panel, "Win_Panel"},
+                               {&gm.Failed_Panel, "Failed_Panel"}}) {
+        Entity& panel = w.createEntity(name, c);
+        panel.setActive(false);
+        *field = &panel;
+    }
+    gameButton(w, gmEntity, c, "Pause");
+    gameButton(w, gmEntity, &gm.Pause_Panel->transform(), "Resume");
+    for (const char* key : {"Next", "Menu", "Restart"}) gameButton(w, gmEntity, &gm.Win_Panel->transform(), key);
+    for (const char* key : {"Menu", "Restart"}) gameButton(w, gmEntity, &gm.Failed_Panel->transform(), key);
+    gm.text = label(w, "text", c);
+    gm.Enemy = label(w, "Enemy", c);
+    gm.tim = label(w, "tim", c);
+    Transform* win = &gm.Win_Panel->transform();
+    gm.HeadShot = label(w, "HeadShot", win);
+    gm.kill = label(w, "kill", win);
+    gm.Timer = label(w, "Timer", win);
+    gm.Cash = label(w, "Cash", win);
+    gm.Total = label(w, "Total", win);
+    Transform* fail = &gm.Failed_Panel->transform();
+    gm.kill1 = label(w, "kill1", fail);
+    gm.HeadShot1 = label(w, "HeadShot1", fail);
+    gm.Timer1 = label(w, "Timer1", fail);
+    gm.Cash1 = label(w, "Cash1", fail);
+    gm.Total1 = label(w, "Total1", fail);
+    Entity& cashLabel = w.createEntity("CashLabel", c);
+    cashLabel.addComponent<Text>();
+    cashLabel.addComponent<game::uiManager>();
+
+    Entity& sound = w.createEntity("Sound");
+    gm.Sound = &sound.addComponent<AudioSource>();
+    gm.Sound->setPlayOnAwake(false);
+    gm.LetsGo = &w.createEntity("LetsGo").addComponent<AudioSource>();
+    gm.LetsGo->setPlayOnAwake(false);
+    gm.LetsGo->setClip(clip(w, "LetsGoClip"));
+    return {};
+}
+
+}  // namespace
+
+void setUpGame(World& world, const GameSpec& spec) {
+    flowtest::registerFlow(world);
+    game::registerNpcTypes(world.types());
+    registerCameraTypes(world.types());
+    game::registerAdsTypes(world.types());
+    world.scenes().setBuildList({{"Splash",
+                                  [](World& w) {
+                                      w.createEntity("ADManager").addComponent<game::ADManager>();
+                                      w.createEntity("Splash").addComponent<game::Loadings1>();
+                                      return Status();
+                                  }},
+                                 {"SplashAds", [](World& w) {
+                                      w.createEntity("SplashAds").addComponent<game::LoadingAdsScript>();
+                                      return Status();
+                                  }}});
+    flowtest::addMenuScene(world);
+    auto list = world.scenes().buildList();
+    list.push_back({game::kGameplayScene, [spec](World& w) { return buildGameplay(w, spec); }});
+    world.scenes().setBuildList(std::move(list));
+}
+
+} // namespace autotest

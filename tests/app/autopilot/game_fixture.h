@@ -1,0 +1,52 @@
+#pragma once
+// The whole road in code, small: build index 0 a splash with the ad manager, 1 the second
+// splash, 2 the menu of the flow tests, 3 "Obstacle Course Test" whose 40 levels are laid
+// out from a spec (a floor under a nav mesh, walls, soldiers with the game's agent and
+// damage hooks, pickups, a countdown) with the player rig and the three panels, whose
+// buttons are bound as the game binds them.
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+#include "platform/core/world.h"
+
+namespace autotest {
+
+struct Box {
+    sk::vec3 centre;
+    sk::vec3 size;
+};
+
+struct Pickup {
+    std::string tag;  // "Cash", "Health", "AmmoCheck"
+    sk::vec3 at;
+};
+
+struct LevelSpec {
+    sk::vec3 start{0, 0, 0};
+    float startYaw = 0;
+    std::vector<sk::vec3> enemies{{0, 0, 15}};  // feet
+    std::vector<Box> walls;
+    std::vector<Pickup> pickups;
+    int minutes = 2;
+    int seconds = 0;
+    float floor = 60;        // side of the square floor
+    float enemyDamage = 4;   // per soldier shot
+    int scorepoint = 50;
+};
+
+struct GameSpec {
+    std::map<int, LevelSpec> levels;  // by level number; the rest take the default
+    LevelSpec fallback;
+    const LevelSpec& level(int number) const {
+        auto it = levels.find(number);
+        return it == levels.end() ? fallback : it->second;
+    }
+};
+
+// Registers the game's types and button methods and sets the four-scene build list.
+void setUpGame(sk::World& world, const GameSpec& spec);
+
+} // namespace autotest
