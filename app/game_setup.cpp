@@ -12,6 +12,7 @@
 #include "game/flow/register.h"
 #include "game/flow/statics.h"
 #include "platform/calendar/register_calendar.h"
+#include "platform/core/camera.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/device/register_device.h"
@@ -42,6 +43,7 @@ fs::path findContentRoot() {
 }
 
 void registerGameTypes(TypeRegistry& types) {
+    registerCoreTypes(types);
     registerPhysicsTypes(types);
     registerNavTypes(types);
     registerMediaTypes(types);

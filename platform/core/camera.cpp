@@ -11,3 +11,11 @@ Camera* Camera::main(const World& world) {
 }
 
 } // namespace sk
+
+#include "platform/core/field_codecs.h"
+
+namespace sk {
+
+void registerCoreTypes(TypeRegistry& types) { types.add<Camera>("Camera"); }
+
+} // namespace sk

@@ -26,3 +26,9 @@ public:
 };
 
 } // namespace sk
+
+namespace sk {
+class TypeRegistry;
+// The component types of the core itself (Camera).
+void registerCoreTypes(TypeRegistry& types);
+} // namespace sk
