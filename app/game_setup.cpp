@@ -11,6 +11,8 @@
 #include "game/camera/register.h"
 #include "game/flow/register.h"
 #include "game/flow/statics.h"
+#include "game/npc/register.h"
+#include "game/npc/npc_attack.h"
 #include "platform/calendar/register_calendar.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
@@ -54,6 +56,7 @@ void registerGameTypes(TypeRegistry& types) {
     game::registerFlowTypes(types);
     ::registerCameraTypes(types);
     game::registerAdsTypes(types);
+    game::registerNpcTypes(types);
 }
 
 void registerGameMethods(World& world) {
@@ -159,9 +162,13 @@ StaticsTable gameStatics() {
     t.add("Menu.cashavail", [] { return game::Menu::cashavail; });
     t.add("Menu.Playergunindex", [] { return game::Menu::Playergunindex; });
     t.add("ActiveWeapon.current", [] { return refPath(game::GameActiveWeapon::current); });
+    t.add("NPCAttack.kk", [] { return refPath(game::NPCAttack::kk); });
     return t;
 }
 
-void resetGameStatics() { game::resetFlowStatics(); }
+void resetGameStatics() {
+    game::resetFlowStatics();
+    game::NPCAttack::kk.reset();
+}
 
 } // namespace sk::app
