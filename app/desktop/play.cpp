@@ -56,7 +56,7 @@ public:
         if (ImGui::GetCurrentContext()) ImGui::DestroyContext();
         if (gl_) SDL_GL_DeleteContext(gl_);
         if (window_) SDL_DestroyWindow(window_);
-        if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (video_) SDL_Quit();  // play owns SDL for the whole run
     }
 
     Status open(const PlayOptions& o) {

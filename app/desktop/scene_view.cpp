@@ -60,9 +60,19 @@ void addCapsule(SceneFrame& f, vec3 a, vec3 b, float radius, vec3 color) {
     f.solids.push_back({Shape::Sphere, poseMatrix(b, kIdentity, vec3(2 * radius)), color});
 }
 
+// The body's own capsule; else the box around its hit parts (a soldier is built from a
+// head, a torso and legs), upright; else about 1.8 m around the entity's centre.
 CapsuleCollider::Segment segmentFor(const Entity& e) {
     if (const CapsuleCollider* c = e.getComponent<CapsuleCollider>(); c && c->enabled()) return c->worldSegment();
-    // no capsule authored: a body of about 1.8 m around the entity's centre
+    Bounds parts = Bounds::empty();
+    for (const Collider* c : collidersUnder(e.transform()))
+        if (!c->actsAsTrigger()) parts.encapsulate(c->bounds());
+    if (!parts.isEmpty() && parts.size().y > 0.5f) {
+        vec3 ext = parts.extents();
+        float r = std::clamp(std::max(ext.x, ext.z), 0.2f, 0.5f);
+        vec3 c = parts.center();
+        return {{c.x, parts.min.y + r, c.z}, {c.x, parts.max.y - r, c.z}, r};
+    }
     const Transform& t = e.transform();
     return {t.position() - t.up() * 0.5f, t.position() + t.up() * 0.5f, 0.4f};
 }

@@ -19,6 +19,11 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 
+// Under the address sanitizer: the X, D-Bus and Mesa driver libraries keep a few small
+// allocations to the end, some in a driver that is unloaded before the leak report can
+// name it, so leaks are not counted in this one program (desktop_test counts ours).
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 namespace sk::desktop {
 namespace {
 

@@ -111,6 +111,33 @@ TEST_F(SceneViewTest, SoldiersAreDrawnInTheirFactionsColourWhileTheyCount) {
     EXPECT_FALSE(hasColor(collectScene(*world, {}), factionColor(2)));
 }
 
+// The game's soldier stands on its feet and has no body capsule, only hit parts: the
+// drawn body covers the parts from the ground to the top of the head.
+TEST_F(SceneViewTest, ASoldierWithoutACapsuleIsDrawnOverItsHitParts) {
+    Entity& e = world->createEntity("Soldier");
+    e.transform().setPosition({3, 0, 8});
+    e.addComponent<Soldier>().factionNum = 2;
+    auto part = [&](const char* name, float y, vec3 size) {
+        Entity& p = world->createEntity(name, &e.transform());
+        p.transform().setLocalPosition({0, y, 0});
+        p.addComponent<BoxCollider>().size = size;
+    };
+    part("Legs", 0.43f, {0.46f, 0.86f, 0.28f});
+    part("Torso", 1.21f, {0.56f, 0.7f, 0.32f});
+    part("Head", 1.72f, {0.32f, 0.32f, 0.32f});
+
+    SceneFrame f = collectScene(*world, {});
+    Bounds drawn = Bounds::empty();
+    for (const Solid& s : f.solids)
+        for (float x : {-0.5f, 0.5f})
+            for (float y : {-0.5f, 0.5f})
+                for (float z : {-0.5f, 0.5f}) drawn.encapsulate(vec3(s.model * vec4(x, y, z, 1)));
+    EXPECT_NEAR(drawn.min.y, 0, 0.05f);
+    EXPECT_NEAR(drawn.max.y, 1.88f, 0.1f);
+    EXPECT_NEAR(drawn.center().x, 3, 0.05f);
+    EXPECT_NEAR(drawn.center().z, 8, 0.1f);
+}
+
 TEST_F(SceneViewTest, APlayersShotLeavesAFlashAndATracerToWhatItHits) {
     camera({0, 1, 0});
     box("wall", {0, 1, 10}, {10, 10, 1});
