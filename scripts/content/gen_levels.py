@@ -15,6 +15,7 @@ import json
 import os
 import sys
 
+sys.dont_write_bytecode = True  # run from the build, it must leave nothing in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import environments  # noqa: E402
@@ -27,7 +28,7 @@ CONTENT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__
 # Component types the program does not register yet. Their components, overrides and
 # button bindings are left out of the files until they land; take a name out of this set
 # once the program knows the type, and run the generator again.
-NOT_YET_REGISTERED = {"AI", "LaserPointer", "GDPRScript", "ShareAndRate", "MenuAds", "OnLoading",
+NOT_YET_REGISTERED = {"GDPRScript", "ShareAndRate", "MenuAds", "OnLoading",
                       "CompleteAds", "GamePlayAds", "PauseAds"}
 
 

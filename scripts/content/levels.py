@@ -1,7 +1,7 @@
 """The forty levels: what each one puts into its environment, and how hard it is.
 
 Level n (1..40) is fought in the environment of its mode, (n - 1) // 10. The counted
-enemies (tagged "Finish") grow from 2 to 15 with the level number, and so do their hit
+enemies (tagged "Finish") grow from 2 to 14 with the level number, and so do their hit
 points, damage, aim, sight and cash. Later levels add hunters, spawners with reinforcements
 (not counted), a third faction that fights both sides, and allies that take orders."""
 
@@ -40,6 +40,7 @@ class Plan:
         self.health = (1 if n >= 3 else 0) + (1 if n >= 20 else 0)
         self.ammo = (1 if n >= 2 else 0) + (1 if n >= 25 else 0)
         self.counted = self.enemies + self.militia
+        self.sight = r2(30 + 0.4 * i)                    # the soldiers' attackRange
         # Time enough to walk the map and clear it, with a margin that shrinks only a little.
         seconds = 90 + 15 * self.counted + (30 if self.spawner else 0)
         seconds = int(math.ceil(seconds / 5.0) * 5)
@@ -48,10 +49,10 @@ class Plan:
     def soldier_settings(self):
         i = self.n - 1
         return {
-            "AI": {"attackRange": r2(30 + 0.4 * i), "listenRange": r2(30 + 0.3 * i), "runSpeed": r2(5 + 0.03 * i),
+            "AI": {"attackRange": self.sight, "listenRange": r2(30 + 0.3 * i), "runSpeed": r2(5 + 0.03 * i),
                    "shotDuration": r2(max(0.0, 0.4 - 0.01 * i)), "tauntChance": 0.4},
             "CharacterDamage": {"hitPoints": 100 + 4 * i, "scorepoint": 50 + 5 * i},
-            "NpcAttack": {"damage": r2(5 + 0.2 * i), "inaccuracy": r2(0.7 - 0.012 * i),
+            "NPCAttack": {"damage": r2(5 + 0.2 * i), "inaccuracy": r2(0.7 - 0.012 * i),
                           "fireInterval": r2(1.0 - 0.01 * i), "burstShots": 2 + i // 13},
         }
 
@@ -110,7 +111,8 @@ def build_level(n, place):
     lay.taken.append(start)
     centre = (0.0, 0.0)
     base = plan.soldier_settings()
-    far = place.half * 0.55  # enemies keep this far from the player's start
+    # Enemies start out of sight range of the player's start: the player picks the fight.
+    far = plan.sight + 8
 
     enemies, routes, allies = [], [], []
     sentries = plan.enemies - plan.hunters - plan.patrols
@@ -121,7 +123,7 @@ def build_level(n, place):
                                merged(base, {"AI": ai})))
     for i in range(plan.patrols):
         p = lay.spot(away_from=start, min_away=far)
-        points = [p] + [lay.spot(near=p, radius=14, away_from=start, min_away=far * 0.8) for _ in range(2 + i % 2)]
+        points = [p] + [lay.spot(near=p, radius=14, away_from=start, min_away=plan.sight + 2) for _ in range(2 + i % 2)]
         rname = "Route %d" % (i + 1)
         routes.append(route(rname, points))
         ai = {"waypointGroup": "Routes/" + rname, "firstWaypoint": 1, "patrolOnce": i % 2 == 1 and n >= 4}
@@ -135,7 +137,7 @@ def build_level(n, place):
     if plan.militia:
         camp = lay.spot(away_from=start, min_away=far)
         for i in range(plan.militia):
-            p = camp if i == 0 else lay.spot(near=camp, radius=8, away_from=start, min_away=far * 0.8)
+            p = camp if i == 0 else lay.spot(near=camp, radius=8, away_from=start, min_away=plan.sight + 2)
             ai = merged(base, {"AI": {"factionNum": 3, "standWatch": i % 2 == 0}})
             militia_group.append(soldier("Militia %d" % (i + 1), p, yaw_towards(p, centre), ai))
     for i in range(plan.allies):

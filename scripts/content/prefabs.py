@@ -109,7 +109,7 @@ def soldier_prefab():
     """The soldier template: its root counts as an enemy (tag "Finish") until it dies,
     when the damage receiver switches it off. Its feet are at the root, on the nav mesh."""
     ai = {
-        "eyeHeight": 1.6, "searchMask": SOLDIER_SEARCH_MASK,
+        "factionNum": 2, "eyeHeight": 1.6, "searchMask": SOLDIER_SEARCH_MASK,
         "stayFx1": "voice_stay_1", "stayFx2": "voice_stay_2",
         "followFx1": "voice_follow_1", "followFx2": "voice_follow_2",
         "moveToFx1": "voice_move_1", "moveToFx2": "voice_move_2",
@@ -122,7 +122,7 @@ def soldier_prefab():
         comp("NavMeshAgent", {"speed": 6, "acceleration": 60, "angularSpeed": 360, "radius": 0.4}),
         comp("Animator", {"controller": soldier_state_table()}),
         comp("AudioSource", {"playOnAwake": False, "spatialBlend": 1}),
-        comp("NpcAttack", {"fireSound": "npc_rifle_fire", "reloadSound": "npc_rifle_reload"}),
+        comp("NPCAttack", {"fireSound": "npc_rifle_fire", "reloadSound": "npc_rifle_reload"}),
         comp("CharacterDamage", {"hitPoints": 100, "scorepoint": 50}),
         comp("Rigidbody", {"isKinematic": True, "mass": 80}),
     ]

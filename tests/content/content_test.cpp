@@ -17,6 +17,9 @@
 #include "game/flow/menu.h"
 #include "game/flow/mission_extras.h"
 #include "game/flow/splash.h"
+#include "game/flow/kit_hooks.h"
+#include "game/npc/ai.h"
+#include "game/npc/laser_pointer.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
 #include "platform/media/animator.h"
@@ -278,6 +281,57 @@ TEST_F(Levels, EverySoldierStandsOnItsEnvironmentsNavMeshAndEveryWaypointAndPick
                 if (e->tag() == "Cash" || e->tag() == "Health" || e->tag() == "AmmoCheck")
                     reachable(feet, p - vec3(0, 0.6f, 0), what);
             }
+        }
+    }
+}
+
+TEST_F(Levels, TheFightGrowsWithTheLevelNumberAndEveryKindOfSoldierTurnsUp) {
+    struct Tally {
+        int hunters = 0, patrols = 0, patrolOnce = 0, sentries = 0, militia = 0, allies = 0, spawners = 0, lasers = 0;
+        float hitPoints = 0;
+        int counted = 0;
+        mutable std::map<std::string, int> pickups;
+    };
+    std::vector<Tally> modes(4);
+    for (int i = 0; i < 40; ++i) {
+        Tally& t = modes[static_cast<std::size_t>(i / 10)];
+        for (Entity* e : subtree(level(i))) {
+            if (auto* ai = e->getComponent<game::AI>()) {
+                t.hunters += ai->huntPlayer;
+                t.patrols += ai->waypointGroup && !ai->standWatch;
+                t.patrolOnce += ai->patrolOnce;
+                t.sentries += ai->standWatch && ai->factionNum == 2;
+                t.militia += ai->factionNum == 3;
+                t.allies += ai->factionNum == 1 && ai->followOnUse;
+                if (e->tag() == "Finish") {
+                    ASSERT_NE(ai->factionNum, 1) << e->path() << ": an ally must not count as an enemy";
+                    t.hitPoints += e->getComponent<game::CharacterDamage>()->hitPoints;
+                    ++t.counted;
+                }
+            }
+            t.spawners += e->getComponent<NpcSpawner>() != nullptr;
+            t.lasers += e->getComponent<game::LaserPointer>() != nullptr;
+            if (e->tag() == "Cash" || e->tag() == "Health" || e->tag() == "AmmoCheck") ++t.pickups[e->tag()];
+        }
+    }
+    EXPECT_EQ(modes[0].hunters, 0) << "hunters belong to the later levels";
+    for (int m = 0; m < 4; ++m) {
+        const Tally& t = modes[static_cast<std::size_t>(m)];
+        SCOPED_TRACE("mode " + std::to_string(m + 1));
+        EXPECT_GT(t.sentries, 0);
+        EXPECT_GT(t.patrols, 0);
+        EXPECT_GT(t.patrolOnce, 0);
+        EXPECT_GT(t.spawners, 0);
+        EXPECT_GT(t.allies, 0);
+        EXPECT_GT(t.lasers, 0);
+        for (const char* tag : {"Cash", "Health", "AmmoCheck"}) EXPECT_GT(t.pickups[tag], 0) << tag;
+        if (m > 0) {
+            const Tally& before = modes[static_cast<std::size_t>(m - 1)];
+            EXPECT_GT(t.hitPoints / t.counted, before.hitPoints / before.counted) << "tougher soldiers";
+        }
+        if (m > 1) {
+            EXPECT_GT(t.hunters, 0);
+            EXPECT_GT(t.militia, 0);
         }
     }
 }

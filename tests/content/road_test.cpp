@@ -7,6 +7,7 @@
 
 #include "app/game_setup.h"
 #include "game/flow/game_manager.h"
+#include "game/npc/ai.h"
 #include "platform/core/scene.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/ui/button_press.h"
@@ -72,9 +73,11 @@ TEST(Road, FromBuildIndexZeroThroughTheMenuToTheRunningMissionOfLevelOne) {
     EXPECT_FALSE(gm->Failed_Panel->activeSelf());
 
     int soldiers = 0;
-    for (NavMeshAgent* agent : world.findObjectsOfType<NavMeshAgent>()) {
+    for (game::AI* ai : world.findObjectsOfType<game::AI>()) {
         ++soldiers;
-        EXPECT_TRUE(agent->isOnNavMesh()) << agent->entity().path();
+        ASSERT_TRUE(ai->agent) << ai->entity().path();
+        EXPECT_TRUE(ai->agent->isOnNavMesh()) << ai->entity().path();
+        EXPECT_GT(ai->spawnTime, 0) << ai->entity().path() << " never got through its start-up";
     }
     EXPECT_GE(soldiers, gm->KillCount[0]);
     EXPECT_FALSE(cw.logs->contains("can't find Navmesh"));
@@ -83,3 +86,4 @@ TEST(Road, FromBuildIndexZeroThroughTheMenuToTheRunningMissionOfLevelOne) {
 
 }  // namespace
 }  // namespace sk::testing
+
