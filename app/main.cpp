@@ -5,9 +5,11 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 
+#include "app/autopilot/autoplay.h"
 #include "app/game_setup.h"
 #include "app/report.h"
 #include "app/scenario_host.h"
@@ -106,6 +108,17 @@ int main(int argc, char** argv) {
     std::string sceneName;
     insp->add_option("SCENE", sceneName, "scene name from the build list")->required();
 
+    auto* autoplay = app.add_subcommand("autoplay", "let the autopilot play from build index 0, as a person would");
+    int autoLevel = 1;
+    bool autoAll = false;
+    std::string autoReport, autoPrefs;
+    std::uint64_t autoSeed = 1;
+    auto* levelOpt = autoplay->add_option("--level", autoLevel, "the level to play (1-40)")->check(CLI::Range(1, 40));
+    autoplay->add_flag("--all", autoAll, "play levels 1 to 40 in order, each to a win")->excludes(levelOpt);
+    autoplay->add_option("--seed", autoSeed, "random seed");
+    autoplay->add_option("--prefs", autoPrefs, "prefs store file (default: a fresh in-memory store)");
+    autoplay->add_option("--report", autoReport, "write a JSON report of the run to FILE");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -114,6 +127,16 @@ int main(int argc, char** argv) {
 
     if (*run) return runScenario(scenarioFile, reportPath, prefsPath, seed, seedOpt->count() > 0);
     if (*insp) return inspect(sceneName);
+    if (*autoplay) {
+        sk::app::AutoplayOptions o;
+        o.firstLevel = autoAll ? 1 : autoLevel;
+        o.lastLevel = autoAll ? 40 : autoLevel;
+        o.seed = autoSeed;
+        if (!autoPrefs.empty()) o.prefsPath = autoPrefs;
+        o.reportPath = autoReport;
+        o.progressBar = isatty(fileno(stdout)) != 0;
+        return sk::app::runAutoplay(o, stdout, stderr);
+    }
 
     // no subcommand: boot an empty world, step one frame, say who we are
     sk::World world;

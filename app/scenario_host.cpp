@@ -1,5 +1,6 @@
 #include "app/scenario_host.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <nlohmann/json.hpp>
@@ -55,7 +56,9 @@ Status ScenarioHost::boot(World& world, const std::string& scene) {
     return bootGame(world, scene);
 }
 
-void ScenarioHost::beforeFrame(World&) {}
+void ScenarioHost::beforeFrame(World& world) {
+    if (autopilot_) autopilot_->frame(world);
+}
 
 namespace {
 
@@ -140,6 +143,19 @@ bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& fai
             }
         }
         m->call(*target, arg, argEntity);
+        return true;
+    }
+    if (c.name == "autopilot") {
+        if (autopilot_) autopilot_->release();
+        autopilot_.reset();
+        if (onOff(a[0])) {
+            // one mission of the level last chosen (level 1 on a fresh store); it stops at
+            // the end panel so the lines after it can check what the panel shows
+            AutopilotPlan plan;
+            plan.firstLevel = plan.lastLevel = std::max(1, world.prefs().getInt("Level_No"));
+            plan.pressAtEnd = false;
+            autopilot_ = std::make_unique<Autopilot>(plan);
+        }
         return true;
     }
     if (c.name == "online") {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "app/autopilot/autopilot.h"
 #include "app/game_setup.h"
 #include "app/scenario/runner.h"
 
@@ -26,6 +27,7 @@ public:
 private:
     GameOptions options_;
     Status setupError_;
+    std::unique_ptr<Autopilot> autopilot_;  // `autopilot on` until `autopilot off`
 };
 
 // The first live component registered under that type name, or null.
