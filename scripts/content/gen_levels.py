@@ -25,37 +25,6 @@ import scenes  # noqa: E402
 
 CONTENT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content"))
 
-# Component types the program does not register yet. Their components, overrides and
-# button bindings are left out of the files until they land; take a name out of this set
-# once the program knows the type, and run the generator again.
-NOT_YET_REGISTERED = {"GDPRScript", "ShareAndRate", "MenuAds", "OnLoading",
-                      "CompleteAds", "GamePlayAds", "PauseAds"}
-
-
-def without_pending(node):
-    if isinstance(node, list):
-        out = []
-        for item in node:
-            if isinstance(item, dict) and item.get("type") in NOT_YET_REGISTERED:
-                continue
-            if isinstance(item, dict) and "method" in item and item.get("component") in NOT_YET_REGISTERED:
-                continue
-            out.append(without_pending(item))
-        return out
-    if isinstance(node, dict):
-        out = {}
-        for k, v in node.items():
-            if k == "overrides":
-                v = {path: {t: f for t, f in types.items() if t not in NOT_YET_REGISTERED}
-                     for path, types in v.items()}
-                v = {path: types for path, types in v.items() if types}
-                if not v:
-                    continue
-            out[k] = without_pending(v)
-        return out
-    return node
-
-
 def content_files():
     """Every file of content/, by path relative to it, as the text to write."""
     places = environments.places()
@@ -83,7 +52,7 @@ def content_files():
     for name, path in scenes.BUILD_LIST:
         files[path] = built[name]
     files["build_list.json"] = {"scenes": [{"name": n, "file": f} for n, f in scenes.BUILD_LIST]}
-    return {path: json.dumps(without_pending(doc), indent=1, ensure_ascii=False) + "\n"
+    return {path: json.dumps(doc, indent=1, ensure_ascii=False) + "\n"
             for path, doc in sorted(files.items())}
 
 

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/ads/share_and_rate.h"
 #include "game/flow/daily_reward_hook.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
@@ -109,8 +110,11 @@ protected:
 
 TEST_F(Content, EverySceneOfTheBuildListLoadsInTheOrderTheLoadsRelyOn) {
     const std::vector<std::vector<std::string>> carried = {
-        {"Loadings1", "ADManager"}, {"LoadingAdsScript", "LetStart"}, {"Menu", "DailyCoinsCalendar"},
-        {"GameManager", "NpcRegistry", "CameraControl"}, {"GameManager1"}};
+        {"Loadings1", "ADManager", "GDPRScript"},
+        {"LoadingAdsScript", "LetStart"},
+        {"Menu", "DailyCoinsCalendar", "ShareAndRate", "MenuAds", "OnLoading"},
+        {"GameManager", "NpcRegistry", "CameraControl", "GamePlayAds", "PauseAds", "CompleteAds", "uiManager"},
+        {"GameManager1"}};
     const auto& list = world().scenes().buildList();
     ASSERT_EQ(list.size(), carried.size());
     EXPECT_EQ(list[3].name, kGameplay);
@@ -177,7 +181,7 @@ TEST_F(Content, EveryButtonKeyIsOneItsDispatcherKnowsAndEveryScreenKeyHasAButton
             }
         }
     }
-    for (const char* screen : {"Menu_Function", "Game_Function", "CarSelFun", "Selection1"})
+    for (const char* screen : {"Menu_Function", "Game_Function", "CarSelFun", "Selection1", "LinkClicks"})
         EXPECT_EQ(bound[screen], dispatcherKeys().at(screen)) << screen << " keys without a button";
 }
 
@@ -189,6 +193,7 @@ TEST_F(Content, ScreensAreWiredToEveryEntityTheirComponentsUse) {
     load("Menu");
     wired(only<game::Menu>());
     wired(only<game::DailyCoinsCalendar>());
+    wired(only<game::ShareAndRate>());
     load(kGameplay);
     wired(only<game::GameManager>(), {"Player", "MainStartingPoint"});
     load("Loading Ads");

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/game_setup.h"
-#include "game/npc/register.h"
+#include "game/ads/register.h"
+#include "game/ads/share_and_rate.h"
 #include "platform/core/camera.h"
 #include "platform/core/entity.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/reflect.h"
 #include "platform/media/audio_clip.h"
+#include "platform/ui/method_registry.h"
 
 namespace sk::testing {
 
@@ -30,10 +32,11 @@ ContentWorld makeContentWorld() {
     }
     ContentWorld cw{std::move(*made), std::make_shared<CaptureSink>()};
     cw.world->log().addSink(cw.logs);
-    // Until the program does these itself: the main camera's type, the soldier's types, and
-    // the clips the scenes name.
+    // Until the program does these itself: the main camera's type, the share buttons'
+    // methods, and the clips the scenes name.
     if (!cw.world->types().find("Camera")) cw.world->types().add<Camera>("Camera");
-    if (!cw.world->types().find("AI")) game::registerNpcTypes(cw.world->types());
+    auto& methods = cw.world->service<MethodRegistry>();
+    if (!methods.find(typeid(game::ShareAndRate), "LinkClicks")) game::registerAdsMethods(methods);
     auto& clips = cw.world->service<AudioLibrary>();
     if (clips.size() == 0)
         if (Status s = clips.loadFile(std::string(SKIRMISH_CONTENT_DIR) + "/clips.json"); !s) ADD_FAILURE() << s.message();
