@@ -28,6 +28,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/button_press.h"
 #include "platform/ui/cursor.h"
+#include "platform/ui/image.h"
 
 namespace sk::desktop {
 
@@ -294,6 +295,8 @@ private:
 
     bool crosshairShown() {
         World& w = *world_;
+        for (const UiItem& item : items_)
+            if (item.image && item.image->sprite == "crosshair") return false;  // the scene shows its own
         if (w.clock().timeScale() == 0 || !playerInControl(w)) return false;
         const CameraRigLink* rig = CameraRigLink::find(w);
         if (rig && rig->thirdPersonActive) return false;

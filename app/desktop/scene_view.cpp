@@ -213,7 +213,7 @@ void ShotEffects::update(World& world) {
         if (!cam) continue;
         const Transform& view = cam->transform();
         vec3 fwd = view.forward();
-        vec3 muzzle = vec3(weaponInView(cameraToWorld(*cam), false) * vec4(0, 0, 0.55f, 1));
+        vec3 muzzle = vec3(weaponInView(cameraToWorld(*cam), false) * vec4(0, 0, 0.5f, 1));
         float reach = std::min(w->range, kTracerCap);
         auto hit = traceShot(world, view.position(), fwd, reach, w->bulletMask, w->transform().root());
         effects_.push_back({muzzle, hit ? hit->point : view.position() + fwd * reach, now, true});
@@ -242,8 +242,9 @@ void ShotEffects::appendTo(SceneFrame& f, float realTime) const {
 }
 
 glm::mat4 weaponInView(const glm::mat4& cameraToWorld, bool zoomed) {
-    vec3 at = zoomed ? vec3(0, -0.12f, 0.45f) : vec3(0.22f, -0.22f, 0.55f);
-    return glm::scale(glm::translate(cameraToWorld, at), {0.07f, 0.10f, 0.55f});
+    // far enough ahead that its back end stays clear of the near plane
+    vec3 at = zoomed ? vec3(0, -0.14f, 0.62f) : vec3(0.20f, -0.20f, 0.62f);
+    return glm::scale(glm::translate(cameraToWorld, at), {0.05f, 0.08f, 0.42f});
 }
 
 SceneFrame collectScene(World& world, const SceneLook& look) {

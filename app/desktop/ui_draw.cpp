@@ -23,19 +23,63 @@ void centredText(ImDrawList& dl, const PixelRect& r, const std::string& text, fl
     dl.AddText(font, size, at, color, text.c_str());
 }
 
+void drawCrosshair(ImDrawList& dl, vec2 centre, float arm, float gap, float width, ImU32 col) {
+    ImVec2 c(centre.x, centre.y);
+    dl.AddLine({c.x - gap - arm, c.y}, {c.x - gap, c.y}, col, width);
+    dl.AddLine({c.x + gap, c.y}, {c.x + gap + arm, c.y}, col, width);
+    dl.AddLine({c.x, c.y - gap - arm}, {c.x, c.y - gap}, col, width);
+    dl.AddLine({c.x, c.y + gap}, {c.x, c.y + gap + arm}, col, width);
+}
+
+// A side view of a rifle filling the rect: stock, body, barrel, magazine and grip.
+void drawWeaponIcon(ImDrawList& dl, const PixelRect& r, ImU32 col) {
+    auto at = [&](float x, float y) { return ImVec2(r.min.x + r.size.x * x, r.min.y + r.size.y * y); };
+    dl.AddRectFilled(at(0.05f, 0.35f), at(0.25f, 0.60f), col, 2);
+    dl.AddRectFilled(at(0.22f, 0.30f), at(0.70f, 0.55f), col, 2);
+    dl.AddRectFilled(at(0.70f, 0.38f), at(0.97f, 0.46f), col);
+    dl.AddRectFilled(at(0.45f, 0.55f), at(0.55f, 0.85f), col);
+    dl.AddRectFilled(at(0.30f, 0.55f), at(0.38f, 0.78f), col);
+}
+
+// Pictures are drawn from their names: the few the game uses get a shape of their own,
+// anything else is a plain rectangle in its colour.
+void drawImage(ImDrawList& dl, const Image& image, const PixelRect& r, float scale) {
+    ImVec2 a = im(r.min), b = im(r.min + r.size);
+    vec4 c = image.color;
+    const std::string& sprite = image.sprite;
+    if (sprite == "crosshair") {
+        float arm = std::min(r.size.x, r.size.y) * 0.3f;
+        drawCrosshair(dl, r.min + r.size * 0.5f, arm, arm * 0.5f, std::max(1.5f, 2 * scale), rgba(c));
+        return;
+    }
+    if (sprite == "coins") {
+        float radius = std::min(r.size.x, r.size.y) * 0.45f;
+        ImVec2 centre(r.min.x + r.size.x / 2, r.min.y + r.size.y / 2);
+        dl.AddCircleFilled(centre, radius, rgba(c));
+        dl.AddCircle(centre, radius * 0.7f, rgba({c.r * 0.6f, c.g * 0.6f, c.b * 0.6f, c.a}), 0, 2 * scale);
+        return;
+    }
+    if (sprite.starts_with("weapon_")) {
+        drawWeaponIcon(dl, r, rgba(c));
+        return;
+    }
+    float rounding = sprite == "button" || sprite == "panel" ? 6 * scale : 0;
+    float fill = image.fillAmount();
+    if (fill < 1) {
+        // the empty part of a bar stays faintly visible, so the bar reads as a bar
+        dl.AddRectFilled(a, b, rgba({c.r * 0.3f, c.g * 0.3f, c.b * 0.3f, c.a * 0.6f}), rounding);
+        if (fill > 0) dl.AddRectFilled(a, ImVec2(a.x + r.size.x * fill, b.y), rgba(c), rounding);
+    } else {
+        dl.AddRectFilled(a, b, rgba(c), rounding);
+    }
+    if (sprite == "button") dl.AddRect(a, b, rgba({0, 0, 0, 0.35f * c.a}), rounding, 0, std::max(1.0f, 2 * scale));
+}
+
 void drawItem(ImDrawList& dl, const UiItem& item, const Button* hovered, float scale) {
     const PixelRect& r = item.rect;
     ImVec2 a = im(r.min), b = im(r.min + r.size);
     if (item.image) {
-        vec4 c = item.image->color;
-        float fill = item.image->fillAmount();
-        if (fill < 1) {
-            // the empty part of a bar stays faintly visible, so the bar reads as a bar
-            dl.AddRectFilled(a, b, rgba({c.r * 0.3f, c.g * 0.3f, c.b * 0.3f, c.a * 0.6f}));
-            dl.AddRectFilled(a, ImVec2(a.x + r.size.x * fill, b.y), rgba(c));
-        } else {
-            dl.AddRectFilled(a, b, rgba(c));
-        }
+        drawImage(dl, *item.image, r, scale);
     } else if (item.button) {
         dl.AddRectFilled(a, b, rgba({0.85f, 0.85f, 0.85f, 0.95f}), 4 * scale);
         dl.AddRect(a, b, rgba({0.3f, 0.3f, 0.3f, 1}), 4 * scale);
@@ -48,16 +92,6 @@ void drawItem(ImDrawList& dl, const UiItem& item, const Button* hovered, float s
         float size = static_cast<float>(std::max(item.text->fontSize, 6)) * scale;
         centredText(dl, r, item.text->text, size, rgba(item.text->color));
     }
-}
-
-void drawCrosshair(ImDrawList& dl, vec2 window, float scale) {
-    ImVec2 c(window.x / 2, window.y / 2);
-    float gap = 5 * scale, arm = 12 * scale, w = std::max(1.5f, 2 * scale);
-    ImU32 col = rgba({1, 1, 1, 0.9f});
-    dl.AddLine({c.x - gap - arm, c.y}, {c.x - gap, c.y}, col, w);
-    dl.AddLine({c.x + gap, c.y}, {c.x + gap + arm, c.y}, col, w);
-    dl.AddLine({c.x, c.y - gap - arm}, {c.x, c.y - gap}, col, w);
-    dl.AddLine({c.x, c.y + gap}, {c.x, c.y + gap + arm}, col, w);
 }
 
 void drawBanners(ImDrawList& dl, const ads::VisibleAds& ads, vec2 window, float scale) {
@@ -92,7 +126,7 @@ void drawUi(const UiFrame& f) {
     const float scale = uiScale(f.window);
     ImDrawList& dl = *ImGui::GetForegroundDrawList();
     for (const UiItem& item : f.items) drawItem(dl, item, f.hovered, scale);
-    if (f.crosshair) drawCrosshair(dl, f.window, scale);
+    if (f.crosshair) drawCrosshair(dl, f.window * 0.5f, 12 * scale, 5 * scale, std::max(1.5f, 2 * scale), rgba({1, 1, 1, 0.9f}));
     drawBanners(dl, f.ads, f.window, scale);
     if (f.overlay) drawOverlay(dl, *f.overlay, f.window, f.mouse, scale);
 }

@@ -16,7 +16,7 @@ struct UiFrame {
     vec2 window{1280, 720};
     std::vector<UiItem> items;
     const Button* hovered = nullptr;
-    bool crosshair = false;
+    bool crosshair = false;  // the front end's own, for scenes that draw none
     ads::VisibleAds ads;
     std::optional<AdOverlay> overlay;
     vec2 mouse{-1};
