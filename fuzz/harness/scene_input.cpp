@@ -90,17 +90,33 @@ public:
 };
 
 // The prefab files of one input live in a folder of this process (in memory where the
-// system has a memory file system), written only when they change between inputs.
-const fs::path& contentRoot() {
-    static const fs::path root = [] {
+// system has a memory file system), written only when they change between inputs, and
+// removed when the process ends.
+class ContentFolder {
+public:
+    ContentFolder() {
         std::error_code ec;
         fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? fs::path("/dev/shm")
                                                                                          : fs::temp_directory_path();
         std::string pattern = (base / "skirmish-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        return fs::path(pattern);
-    }();
-    return root;
+        path_ = pattern;
+    }
+    ~ContentFolder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    ContentFolder(const ContentFolder&) = delete;
+    ContentFolder& operator=(const ContentFolder&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+const fs::path& contentRoot() {
+    static const ContentFolder folder;
+    return folder.path();
 }
 
 void writePrefabs(const std::vector<std::string_view>& prefabs) {
