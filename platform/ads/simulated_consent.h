@@ -7,6 +7,10 @@
 // network "consent"; callbacks arrive on the main thread from tick(), at the earliest in
 // the frame after the call.
 //
+// Timeline words: "consent init initialize" (the update asked for), "... initialized" or
+// "... init-failed"; "consent form load", "loaded", "load-failed", "show", "shown",
+// "show-failed", and "closed" with "consent given" or "dismissed without consent".
+//
 // The status an update reports, unless forced: obtained once the user has consented in
 // this run, else required in the EEA, else not required.
 
