@@ -11,6 +11,8 @@
 
 #include "app/autopilot/autoplay.h"
 #include "app/game_setup.h"
+#include "app/play_host.h"
+#include "app/map/map_command.h"
 #include "app/report.h"
 #include "app/scenario_host.h"
 #include "platform/core/scene.h"
@@ -119,12 +121,48 @@ int main(int argc, char** argv) {
     autoplay->add_option("--prefs", autoPrefs, "prefs store file (default: a fresh in-memory store)");
     autoplay->add_option("--report", autoReport, "write a JSON report of the run to FILE");
 
+    auto* map = app.add_subcommand("map", "draw a top-down picture of a level");
+    int mapLevel = 1;
+    float mapAt = 0;
+    std::uint64_t mapSeed = 1;
+    std::string mapOut;
+    map->add_option("--level", mapLevel, "the level to draw (1-40)")->required()->check(CLI::Range(1, 40));
+    auto* atOpt = map->add_option("--at", mapAt, "let the autopilot play this many seconds first")
+                      ->check(CLI::NonNegativeNumber);
+    map->add_option("--seed", mapSeed, "random seed");
+    map->add_option("--out", mapOut, "the PNG file to write")->required();
+
+    auto* playCmd = app.add_subcommand("play", "play the game in a desktop window");
+    sk::app::PlayCommand playArgs;
+    int playLevel = 0;
+    std::vector<std::string> shot;
+    playCmd->add_option("--prefs", playArgs.prefsPath, "prefs store file (default: the player's store)");
+    auto* playLevelOpt = playCmd->add_option("--level", playLevel, "start straight in this level's mission")
+                             ->check(CLI::Range(1, 40));
+    playCmd->add_flag("--autopilot", playArgs.autopilot, "let the autopilot play");
+    playCmd->add_option("--screenshot-at", shot, "SECONDS FILE.png: save the frame at that time")->expected(2);
+    auto* quitOpt = playCmd->add_option("--quit-after", playArgs.quitAfter, "end the run after SECONDS");
+    (void)quitOpt;
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
     }
 
+    if (*playCmd) {
+        if (playLevelOpt->count()) playArgs.level = playLevel;
+        if (!shot.empty()) {
+            double at = 0;
+            if (!sk::scenario::parseFloat(shot[0], at) || at < 0) {
+                std::fprintf(stderr, "skirmish play: --screenshot-at wants SECONDS FILE.png, not '%s'\n", shot[0].c_str());
+                return 2;
+            }
+            playArgs.screenshotAt = at;
+            playArgs.screenshotPath = shot[1];
+        }
+        return sk::app::play(playArgs);
+    }
     if (*run) return runScenario(scenarioFile, reportPath, prefsPath, seed, seedOpt->count() > 0);
     if (*insp) return inspect(sceneName);
     if (*autoplay) {
@@ -136,6 +174,14 @@ int main(int argc, char** argv) {
         o.reportPath = autoReport;
         o.progressBar = isatty(fileno(stdout)) != 0;
         return sk::app::runAutoplay(o, stdout, stderr);
+    }
+    if (*map) {
+        sk::app::MapOptions o;
+        o.level = mapLevel;
+        if (atOpt->count() > 0) o.at = mapAt;
+        o.seed = mapSeed;
+        o.out = mapOut;
+        return sk::app::runMap(o, stdout, stderr);
     }
 
     // no subcommand: boot an empty world, step one frame, say who we are
