@@ -19,6 +19,7 @@
 #include "platform/core/scene_file.h"
 #include "platform/device/register_device.h"
 #include "platform/kit/register_kit.h"
+#include "platform/media/audio_clip.h"
 #include "platform/media/register_media.h"
 #include "platform/nav/nav_types.h"
 #include "platform/physics/register_physics.h"
@@ -62,6 +63,7 @@ void registerGameTypes(TypeRegistry& types) {
 void registerGameMethods(World& world) {
     MethodRegistry& methods = world.service<MethodRegistry>();
     game::registerFlowMethods(methods);
+    game::registerAdsMethods(methods);
 }
 
 namespace {
@@ -117,6 +119,9 @@ Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
     registerGameMethods(*world);
     fs::path root = options.contentRoot.empty() ? findContentRoot() : options.contentRoot;
     world->service<Content>().setRoot(root);
+    // scenes name their clips; the clip list comes first
+    if (fs::exists(root / "clips.json"))
+        if (Status s = world->service<AudioLibrary>().loadFile(root / "clips.json"); !s) return s;
     if (Status s = loadBuildList(*world, root); !s) return s;
     return world;
 }

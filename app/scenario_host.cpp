@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/ads/ad_networks.h"
+#include "platform/ads/simulated_consent.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
@@ -178,6 +179,11 @@ bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& fai
         } else if (auto* s = ads.simulatedSecondary()) {
             s->setLoad(script);
         }
+        return true;
+    }
+    if (c.name == "consent") {
+        auto mode = ads::consentModeFromString(a[0]);
+        if (auto* consent = world.service<ads::AdNetworks>().simulatedConsent(); consent && mode) consent->setMode(*mode);
         return true;
     }
     if (c.name == "app") {

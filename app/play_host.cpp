@@ -1,0 +1,77 @@
+#include "app/play_host.h"
+
+#include <cstdio>
+
+#include "app/autopilot/autopilot.h"
+#include "app/desktop/play.h"
+#include "app/game_setup.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/progress.h"
+#include "game/npc/laser_pointer.h"
+#include "platform/core/prefs.h"
+#include "platform/core/scene.h"
+
+namespace sk::app {
+
+namespace {
+
+class DesktopGame final : public desktop::GameHost {
+public:
+    DesktopGame(const PlayCommand& command) : command_(command) {
+        if (command.autopilot) {
+            AutopilotPlan plan;
+            plan.firstLevel = plan.lastLevel = command.level.value_or(1);
+            autopilot_.emplace(plan);
+        }
+    }
+
+    std::unique_ptr<World> makeWorld() override {
+        GameOptions options;
+        options.prefsPath = command_.prefsPath.empty() ? defaultPrefsPath() : std::filesystem::path(command_.prefsPath);
+        options.consoleLog = true;
+        resetGameStatics();
+        auto world = makeGameWorld(options);
+        if (!world) {
+            std::fprintf(stderr, "skirmish play: %s\n", world.error().c_str());
+            return nullptr;
+        }
+        return std::move(*world);
+    }
+
+    Status boot(World& world, std::optional<int> level) override {
+        if (!level) return bootGame(world);
+        // as the cutscene does: the level is chosen, then the mission scene is entered
+        world.prefs().setInt(game::keys::Level_No, *level);
+        return bootGame(world, game::kGameplayScene);
+    }
+
+    void beforeFrame(World& world) override {
+        if (autopilot_) autopilot_->frame(world);
+    }
+
+    desktop::SceneLook look(World& world) override {
+        desktop::SceneLook look;
+        if (auto* gm = world.findObjectOfType<game::GameManager>()) look.mode = game::modeOfLevelIndex(gm->levelnum);
+        for (auto* laser : world.findObjectsOfType<game::LaserPointer>())
+            if (laser->PointerObject) look.markers.push_back(laser->PointerObject->transform().position());
+        return look;
+    }
+
+private:
+    PlayCommand command_;
+    std::optional<Autopilot> autopilot_;
+};
+
+}  // namespace
+
+int play(const PlayCommand& command) {
+    desktop::PlayOptions options;
+    options.level = command.level;
+    options.autopilot = command.autopilot;
+    if (command.screenshotAt) options.screenshot = desktop::ScreenshotRequest{*command.screenshotAt, command.screenshotPath};
+    options.quitAfter = command.quitAfter;
+    DesktopGame game(command);
+    return desktop::play(options, game);
+}
+
+} // namespace sk::app

@@ -1,0 +1,21 @@
+#pragma once
+// `skirmish play`: the desktop window over the game's world, with the prefs in the
+// player's default store unless --prefs names another.
+
+#include <optional>
+#include <string>
+
+namespace sk::app {
+
+struct PlayCommand {
+    std::string prefsPath;  // empty: the default store
+    std::optional<int> level;
+    bool autopilot = false;
+    std::optional<double> screenshotAt;
+    std::string screenshotPath;
+    std::optional<double> quitAfter;
+};
+
+int play(const PlayCommand& command);
+
+} // namespace sk::app
