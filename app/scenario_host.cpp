@@ -59,6 +59,7 @@ Status ScenarioHost::boot(World& world, const std::string& scene) {
 
 void ScenarioHost::beforeFrame(World& world) {
     if (autopilot_) autopilot_->frame(world);
+    else player_.beforeFrame(world);
 }
 
 namespace {
@@ -116,6 +117,7 @@ std::string shown(const Json& j) { return j.is_string() ? j.get<std::string>() :
 
 bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& failures) {
     const auto& a = c.args;
+    if (player_.run(world, c, failures)) return true;
     if (c.name == "press") {
         std::string arg = a.size() > 1 ? a[1] : std::string();
         PressResult r = pressButton(world, a[0], arg);

@@ -9,6 +9,7 @@
 #include "app/autopilot/autopilot.h"
 #include "app/game_setup.h"
 #include "app/scenario/runner.h"
+#include "app/scenario_player.h"
 
 namespace sk::app {
 
@@ -27,7 +28,8 @@ public:
 private:
     GameOptions options_;
     Status setupError_;
-    std::unique_ptr<Autopilot> autopilot_;  // `autopilot on` until `autopilot off`
+    std::unique_ptr<Autopilot> autopilot_;
+    PlayerDriver player_;  // kill, die, pickup, input, teleport  // `autopilot on` until `autopilot off`
 };
 
 // The first live component registered under that type name, or null.
