@@ -110,6 +110,7 @@ void Fighter::perceive(World& world, const Player& p) {
         if (receiver && receiver->dead()) continue;
         SeenEnemy s;
         s.entity = e;
+        s.hitPoints = receiver ? receiver->hitPoints : 0.0f;
         s.feet = e->transform().position();
         s.head = s.feet + kUp * 1.6f;
         s.body = s.feet + kUp * 1.0f;
@@ -140,11 +141,15 @@ void Fighter::perceive(World& world, const Player& p) {
 
 const SeenEnemy* Fighter::pickTarget() {
     const SeenEnemy* kept = nullptr;
-    for (const SeenEnemy& s : enemies_)
+    const SeenEnemy* nearestSeen = nullptr;
+    for (const SeenEnemy& s : enemies_) {
         if (target_ && s.entity == target_) kept = &s;
-    if (kept && kept->visible()) return kept;
-    for (const SeenEnemy& s : enemies_)
-        if (s.visible()) return &s;
+        if (!nearestSeen && s.visible()) nearestSeen = &s;
+    }
+    // stay on the one in the sights unless another in sight is clearly closer: the near
+    // ones are the ones that hit
+    if (kept && kept->visible() && kept->distance <= nearestSeen->distance + 3) return kept;
+    if (nearestSeen) return nearestSeen;
     // nobody in sight: keep walking toward the one we were after, so the route holds
     if (kept) return kept;
     return enemies_.empty() ? nullptr : &enemies_.front();
@@ -163,15 +168,28 @@ std::optional<vec3> Fighter::pickGoal(World& world, const Player& p, const SeenE
     // back off behind something when a fight goes badly
     if (cover_ && now < coverUntil_) return cover_;
     cover_.reset();
-    if (inSight && hurtTotal_ > 30 && hp < maxHp * 0.5f) {
+    if (inSight && (hurtTotal_ > 30 || hp < maxHp * 0.35f) && hp < maxHp * 0.5f) {
         hurtTotal_ = 0;
         cover_ = findCover(world, p, *target);
         coverUntil_ = now + 2.0f;
         if (cover_) return cover_;
     }
-    if (hp < maxHp * 0.4f)
+    if (hp < maxHp * 0.5f && !inSight)
         if (auto health = nearestPickup(world, p, "Health", 40)) return health;
-    if (inSight && target->distance < engageRange) return std::nullopt;
+    // shooting from here while the shots land; close in when they stop landing
+    if (inSight && target->entity != stalledOn_) {
+        float targetHp = target->hitPoints;
+        if (targetHp < stallHp_ || target->entity != stallTarget_) {
+            stallTarget_ = target->entity;
+            stallHp_ = targetHp;
+            stallSince_ = now;
+        } else if (now - stallSince_ > 3.0f) {
+            stalledOn_ = target->entity;
+            closeInUntil_ = now + 2.5f;
+        }
+    }
+    if (now >= closeInUntil_) stalledOn_.reset();
+    if (inSight && target->distance < engageRange && now >= closeInUntil_) return std::nullopt;
     if (!inSight)
         if (auto cash = nearestPickup(world, p, "Cash", 6)) return cash;
     if (p.weapon && p.weapon->ammo + p.weapon->bulletsLeft < p.weapon->bulletsPerClip)
@@ -276,6 +294,7 @@ void Fighter::aim(World& world, const Player& p, const SeenEnemy* target, vec3 m
 
     vec3 look(0);
     if (inSight) {
+        // the head takes a third of the shots the body does, but it is a small mark far off
         bool head = target->headVisible && (target->distance < headRange || !target->bodyVisible);
         look = (head ? target->head : target->body) - p.eye;
     } else if (target && !farWalk) {

@@ -33,6 +33,7 @@ struct SeenEnemy {
     vec3 head{0};
     vec3 body{0};
     float distance = 0;
+    float hitPoints = 0;  // as its health bar shows it
     bool headVisible = false;
     bool bodyVisible = false;
     bool visible() const { return headVisible || bodyVisible; }
@@ -45,7 +46,7 @@ public:
     // Beyond this a visible soldier is walked toward instead of shot from where we stand.
     float engageRange = 45;
     // Closer than this the head is worth aiming at (the headshot bonus counts below 15).
-    float headRange = 14;
+    float headRange = 20;
 
     void frame(World& world);
     // Lets go of every control (the autopilot is switched off or the mission is over).
@@ -98,6 +99,12 @@ private:
     float progressTime_ = 0;
     float unstickUntil_ = -100;
     float unstickSide_ = 1;
+
+    Ref<Entity> stallTarget_;  // shots that stop landing on one target send us closer
+    float stallHp_ = 0;
+    float stallSince_ = 0;
+    Ref<Entity> stalledOn_;
+    float closeInUntil_ = -100;
 
     bool fireHeld_ = false;
     bool reloadHeld_ = false;
