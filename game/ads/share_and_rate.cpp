@@ -44,7 +44,7 @@ void ShareAndRate::SocialLink(const std::string& link) {
 // Real seconds: the player is in the browser, and a paused menu still pays.
 sk::Routine ShareAndRate::RewardedVideoDone() {
     co_await sk::waitReal(5.0f);
-    addCash(world().prefs(), 100);
+    addCash(world(), 100, "social link");
     Menu::refreshCash(world().prefs());  // reads "Cash" back into cashavail and the menu's label
     setPanel(CashAssigned, "CashAssigned", true);
     co_await sk::nextFrame();

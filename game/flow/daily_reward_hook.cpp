@@ -16,7 +16,7 @@ void DailyCoinsCalendar::onRewardClaimed(int day) {
         return;
     }
     if (rewardImage) rewardImage->sprite = reward->picture;
-    addCash(world().prefs(), reward->amount);
+    addCash(world(), reward->amount, "daily reward");
     Menu::refreshCash(world().prefs());
     if (rewardText)
         rewardText->text = reward->amount >= 1 ? "You got " + std::to_string(reward->amount) + " " + reward->unit + "!"

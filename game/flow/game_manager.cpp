@@ -147,7 +147,7 @@ void GameManager::Win() {
     show(Timer, tim ? tim->text : std::string());
     std::int64_t total = missionReward();
     show(Total, std::to_string(total));
-    addCash(world().prefs(), total);
+    addCash(world(), total, "mission reward");
 }
 
 void GameManager::Failed() {
@@ -160,7 +160,7 @@ void GameManager::Failed() {
     show(Timer1, tim ? tim->text : std::string());
     std::int64_t total = missionReward();
     show(Total1, std::to_string(total));
-    addCash(world().prefs(), total);
+    addCash(world(), total, "mission reward");
 }
 
 void GameManager::Game_Function(const std::string& btn) {

@@ -38,7 +38,7 @@ void GamePlayerController::onTriggerEnter(sk::Collider& other) {
     sk::Entity& pickup = other.entity();
     if (pickup.compareTag("Cash")) {
         uiManager::score += cash_bonus;
-        addCash(world().prefs(), cash_bonus);
+        addCash(world(), cash_bonus, "cash pickup");
         pickup.setActive(false);
     }
     if (pickup.compareTag("Health")) {

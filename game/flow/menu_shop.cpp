@@ -92,7 +92,7 @@ void Menu::Selection1(const std::string& btn_SelName) {
         auto& prefs = world().prefs();
         if (key.empty() || !cost || prefs.getInt(key) != 0 || prefs.getInt(keys::Cash) < *cost) return;
         prefs.setInt(key, 1);
-        addCash(prefs, -std::int64_t{*cost});
+        addCash(world(), -std::int64_t{*cost}, "purchase");
         prefs.save();
         cashavail = prefs.getInt(keys::Cash);
         if (ctext) ctext->text = cashLabel(cashavail);

@@ -9,6 +9,7 @@
 
 namespace sk {
 class PrefsStore;
+class World;
 }
 
 namespace game {
@@ -35,6 +36,10 @@ std::string weaponUnlock(std::string_view displayName);
 // Adds to "Cash" and returns the new balance. The store holds 32 bits; a sum past either
 // end stops at that end, so a big reward never wraps a rich player into debt.
 std::int32_t addCash(sk::PrefsStore& prefs, std::int64_t amount);
+// The same, and one information line per credit so the books can be redone from the log:
+// "Cash +550 (mission reward) = 1200", "Cash -500 (purchase) = 700". Every credit of the
+// game goes through here, with a short reason.
+std::int32_t addCash(sk::World& world, std::int64_t amount, std::string_view reason);
 
 // The menu's seeding, in its order: weapon keys, level keys, then the single keys if
 // absent; then the first two shop weapons and the first level of each mode are forced
