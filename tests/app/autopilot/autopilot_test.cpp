@@ -64,4 +64,75 @@ TEST_F(AutopilotTest, GoesFromTheFirstSplashThroughTheMenuAndWinsLevelOne) {
     EXPECT_EQ(world->prefs().getInt("LevelUnlocked2"), 1);
 }
 
+TEST_F(AutopilotTest, TakesNextThroughTheMenuIntoTheFollowingModesLevel) {
+    // level 10 won -> "Next" -> the menu reopens on mode 1's levels; level 11 is in mode 2
+    world->prefs().setInt("LevelUnlocked10", 1);
+    boot({});
+    AutopilotPlan plan;
+    plan.firstLevel = 10;
+    plan.lastLevel = 11;
+    Autopilot pilot(plan);
+    play(pilot, 150);
+    EXPECT_EQ(pilot.problem(), "");
+    ASSERT_EQ(pilot.missions().size(), 2u);
+    EXPECT_EQ(pilot.missions()[0].level, 10);
+    EXPECT_EQ(pilot.missions()[1].level, 11);
+    EXPECT_TRUE(pilot.missions()[0].won && pilot.missions()[1].won);
+    EXPECT_EQ(pilot.missions()[1].totalCash, world->prefs().getInt("Cash"));
+    EXPECT_EQ(world->prefs().getInt("LevelUnlocked12"), 1);
+}
+
+TEST_F(AutopilotTest, GivesUpWithTheReasonWhenItCannotGoOn) {
+    struct Case {
+        const char* name;
+        int level;
+        GameSpec spec;
+        std::size_t missions;
+        std::string problem;
+    };
+    GameSpec tooShort;  // one second on the clock and the soldier out of reach behind walls
+    LevelSpec& l = tooShort.levels[1];
+    l.enemies = {{0, 0, 25}};
+    l.walls = {{{0, 1.5f, 20}, {40, 3, 1}}};
+    l.minutes = 0;
+    l.seconds = 1;
+    for (const Case& c : {Case{"locked", 5, {}, 0, "level 5 is locked"},
+                          Case{"lost", 1, tooShort, 3, "level 1 lost 3 times"}}) {
+        SCOPED_TRACE(c.name);
+        game::resetFlowStatics();
+        world = std::make_unique<sk::World>();
+        boot(c.spec);
+        AutopilotPlan plan;
+        plan.firstLevel = plan.lastLevel = c.level;
+        Autopilot pilot(plan);
+        play(pilot, 120);
+        EXPECT_TRUE(pilot.finished());
+        EXPECT_EQ(pilot.problem(), c.problem);
+        ASSERT_EQ(pilot.missions().size(), c.missions);
+        for (const auto& m : pilot.missions()) EXPECT_FALSE(m.won);
+    }
+}
+
+TEST_F(AutopilotTest, WalksToAHealthPickupWhenHurtAndNobodyIsInSight) {
+    GameSpec spec;
+    LevelSpec& l = spec.levels[1];
+    l.enemies = {{0, 0, 26}};
+    l.walls = {{{0, 1.5f, 20}, {40, 3, 1}}};
+    l.pickups = {{"Health", {8, 0, -6}}};  // behind the start, off every way to the soldier
+    boot(spec);
+    Autopilot pilot;
+    bool hurt = false;
+    play(pilot, 60, [&] {
+        auto* player = world->findObjectOfType<sk::PlayerController>();
+        if (player && !hurt && world->clock().timeSinceLevelLoad() > 0.5f) {
+            player->hitPoints = 30;  // what a soldier's burst would leave
+            hurt = true;
+        }
+    });
+    ASSERT_TRUE(hurt);
+    EXPECT_EQ(world->countActiveWithTag("Health"), 0u);
+    ASSERT_EQ(pilot.missions().size(), 1u);
+    EXPECT_TRUE(pilot.missions()[0].won);
+}
+
 }  // namespace
