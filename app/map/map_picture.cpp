@@ -110,11 +110,14 @@ void drawSolids(Canvas& canvas, const Scene& s) {
     }
 }
 
-void drawMarkers(Canvas& canvas, World& world) {
+void drawStart(Canvas& canvas, World& world) {
     for (Entity* start : world.findAllWithTag("StartingPoint")) {
         canvas.dot(start->transform().position(), 8, kPlayer);
         canvas.dot(start->transform().position(), 6, kStart);
     }
+}
+
+void drawMarkers(Canvas& canvas, World& world) {
     for (Entity* e : world.findAllWithTag("Cash")) canvas.dot(e->transform().position(), 4, kCash);
     for (Entity* e : world.findAllWithTag("Health")) canvas.cross(e->transform().position(), 5, kHealth);
     for (Entity* e : world.findAllWithTag("AmmoCheck")) canvas.square(e->transform().position(), 4, kAmmo);
@@ -225,6 +228,7 @@ Result<Canvas> drawMap(World& world, const MapExtras& extras) {
     drawSolids(canvas, s);
     drawMarkers(canvas, world);
     drawSoldiers(canvas, world);
+    drawStart(canvas, world);  // over the soldiers' sight lines, which often end there
     if (extras.showPlayer) drawPlayer(canvas, world, extras);
     return canvas;
 }

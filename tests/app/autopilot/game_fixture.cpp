@@ -81,6 +81,7 @@ void soldier(World& w, Transform* level, vec3 feet, const LevelSpec& spec, int i
     e.addComponent<game::NPCAttack>().damage = spec.enemyDamage;
     auto& receiver = e.addComponent<game::CharacterDamage>();
     receiver.scorepoint = spec.scorepoint;
+    receiver.hitPoints = spec.enemyHitPoints;
 
     Entity& body = w.createEntity("Body", &e.transform());
     body.transform().setLocalPosition({0, 0.9f, 0});

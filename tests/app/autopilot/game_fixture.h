@@ -34,6 +34,7 @@ struct LevelSpec {
     int seconds = 0;
     float floor = 60;        // side of the square floor
     float enemyDamage = 4;   // per soldier shot
+    float enemyHitPoints = 100;
     int scorepoint = 50;
 };
 

@@ -1,0 +1,151 @@
+// Map pictures: the PNG bytes, and what a level's picture shows where.
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include "app/autopilot/autopilot.h"
+#include "app/map/map_picture.h"
+#include "app/map/png_writer.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/menu.h"
+#include "game/flow/statics.h"
+#include "platform/core/scene.h"
+#include "tests/app/autopilot/game_fixture.h"
+#include "tests/support/world_fixture.h"
+
+namespace {
+
+using namespace autotest;
+using sk::Color;
+using sk::vec3;
+
+std::uint32_t be32(const std::uint8_t* p) { return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+TEST(PngWriter, WritesAPictureThatInflatesBackToItsRows) {
+    std::vector<std::uint8_t> rgba;
+    for (int i = 0; i < 3 * 2; ++i) rgba.insert(rgba.end(), {std::uint8_t(i * 40), 7, 200, 255});
+    auto png = sk::app::encodePng(3, 2, rgba);
+    ASSERT_TRUE(png) << png.error();
+    const std::uint8_t* b = png->data();
+    ASSERT_EQ(std::vector<std::uint8_t>(b, b + 8), (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(b + 12), 4), "IHDR");
+    EXPECT_EQ(be32(b + 16), 3u);
+    EXPECT_EQ(be32(b + 20), 2u);
+    EXPECT_EQ(b[24], 8);  // bits
+    EXPECT_EQ(b[25], 6);  // RGBA
+    std::uint32_t headerCrc = be32(b + 29);
+    EXPECT_EQ(headerCrc, crc32(0, b + 12, 17));
+
+    const std::uint8_t* idat = b + 33;
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(idat + 4), 4), "IDAT");
+    std::vector<std::uint8_t> rows(2 * (1 + 3 * 4));
+    uLongf size = rows.size();
+    ASSERT_EQ(uncompress(rows.data(), &size, idat + 8, be32(idat)), Z_OK);
+    ASSERT_EQ(size, rows.size());
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(rows[std::size_t(y) * 13], 0);  // filter none
+        EXPECT_TRUE(std::equal(rgba.begin() + y * 12, rgba.begin() + (y + 1) * 12, rows.begin() + y * 13 + 1));
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(png->data() + png->size() - 8), 4), "IEND");
+
+    EXPECT_FALSE(sk::app::encodePng(3, 2, std::vector<std::uint8_t>(5)));
+    EXPECT_FALSE(sk::app::encodePng(0, 2, {}));
+}
+
+class MapPicture : public sk::testing::WorldTest {
+protected:
+    MapPicture() { game::resetFlowStatics(); }
+    ~MapPicture() override { game::resetFlowStatics(); }
+
+    // Level 1 of the fixture entered directly, as `skirmish map` enters it.
+    void enterLevel(const GameSpec& spec) {
+        setUpGame(*world, spec);
+        world->prefs().setInt("Level_No", 1);
+        ASSERT_TRUE(world->scenes().loadNow(game::kGameplayScene));
+        seconds(0.3f);
+    }
+    static Color pixel(const sk::app::Canvas& c, vec3 at) {
+        sk::vec2 p = c.toPixel(at);
+        return c.at(int(p.x), int(p.y));
+    }
+    static bool near(Color a, Color b) {
+        return std::abs(a.r - b.r) < 0.03f && std::abs(a.g - b.g) < 0.03f && std::abs(a.b - b.b) < 0.03f;
+    }
+};
+
+TEST_F(MapPicture, ShowsNavMeshWallsCoverStartPickupsAndSoldiersWhereTheyAre) {
+    GameSpec spec;
+    LevelSpec& l = spec.levels[1];
+    l.start = {-10, 0, -10};
+    l.enemies = {{10, 0, 12}};
+    l.walls = {{{0, 1.5f, 0}, {8, 3, 1}}, {{-12, 0.5f, 8}, {2, 1, 2}}};
+    l.pickups = {{"Cash", {12, 0, -12}}, {"Health", {-14, 0, 12}}, {"AmmoCheck", {14, 0, 0}}};
+    enterLevel(spec);
+
+    auto canvas = sk::app::drawMap(*world);
+    ASSERT_TRUE(canvas) << canvas.error();
+    EXPECT_EQ(std::max(canvas->width(), canvas->height()), 1200);
+    struct Spot {
+        const char* what;
+        vec3 at;
+        Color color;
+    };
+    for (const Spot& s : {Spot{"nav mesh", {5, 0, -6}, {0.16f, 0.34f, 0.38f}},
+                          Spot{"wall", {2, 0, 0}, {0.74f, 0.74f, 0.76f}},
+                          Spot{"cover", {-12, 0, 8}, {0.62f, 0.52f, 0.36f}},
+                          Spot{"start", {-10, 0, -10}, {0.2f, 0.9f, 0.3f}},
+                          Spot{"cash", {12, 0.5f, -12}, {1.0f, 0.8f, 0.1f}},
+                          Spot{"health", {-14, 0.5f, 12}, {0.95f, 0.15f, 0.15f}},
+                          Spot{"ammunition", {14, 0.5f, 0}, {1.0f, 0.55f, 0.1f}},
+                          Spot{"hostile soldier", {10, 0, 12}, {0.92f, 0.22f, 0.22f}}}) {
+        Color c = pixel(*canvas, s.at);
+        EXPECT_TRUE(near(c, s.color)) << s.what << ": " << c.r << " " << c.g << " " << c.b;
+    }
+}
+
+TEST_F(MapPicture, AfterPlayShowsThePlayerAndTheLastSecondsShotsOfBothSides) {
+    GameSpec spec;
+    spec.levels[1].enemies = {{0, 0, 18}};
+    spec.levels[1].enemyDamage = 0.1f;  // it shoots back, but this picture wants the player alive
+    spec.levels[1].enemyHitPoints = 2000;  // and it lasts long enough to
+    setUpGame(*world, spec);
+    world->prefs().setInt("Level_No", 1);
+    ASSERT_TRUE(world->scenes().loadNow(game::kGameplayScene));
+
+    sk::app::AutopilotPlan plan;
+    plan.pressAtEnd = false;
+    sk::app::Autopilot pilot(plan);
+    sk::app::ShotLog shots;
+    bool playerShot = false, soldierShot = false;
+    for (int i = 0; i < 60 * 20 && !pilot.finished(); ++i) {
+        pilot.frame(*world);
+        frames(1);
+        shots.observe(*world);
+        for (const auto& s : shots.since(world->clock().time())) (s.byPlayer ? playerShot : soldierShot) = true;
+        if (playerShot && soldierShot) break;
+    }
+    ASSERT_TRUE(playerShot);
+    ASSERT_TRUE(soldierShot);
+    // the player's last shot ends on the soldier it was fired at
+    sk::Entity* soldier = world->findWithTag("Finish");
+    ASSERT_NE(soldier, nullptr);
+    const sk::app::Shot* last = nullptr;
+    for (const auto& shot : shots.all())
+        if (shot.byPlayer) last = &shot;
+    vec3 gap = last->to - soldier->transform().position();
+    EXPECT_LT(glm::length(vec3(gap.x, 0, gap.z)), 1.0f);
+
+    sk::app::MapExtras extras;
+    extras.showPlayer = true;
+    extras.shots = shots.since(world->clock().time() - 1.0f);
+    auto canvas = sk::app::drawMap(*world, extras);
+    ASSERT_TRUE(canvas) << canvas.error();
+    vec3 player = world->findWithTag("Player")->transform().position();
+    EXPECT_TRUE(near(pixel(*canvas, player), {1, 1, 1}));
+    vec3 halfway = (last->from + last->to) * 0.5f;
+    // both shot colours are full red; the ground under them is dark teal
+    EXPECT_GT(pixel(*canvas, halfway).r, 0.6f) << "the shot's line crosses the ground between them";
+}
+
+}  // namespace
