@@ -21,8 +21,8 @@ struct GameEvent {
     std::vector<sk::ButtonBinding> bindings;
     std::vector<std::function<void()>> listeners;
 
-    // Calls every binding, then every code listener. A binding whose target is gone or
-    // whose method is unknown is logged with the owner's place and skipped.
+    // Calls every binding, then every code listener. A binding that cannot be called (see
+    // sk::invokeBinding) is logged with the owner's path and skipped; the rest still run.
     void invoke(sk::World& world, sk::Entity& owner) const;
 };
 

@@ -124,7 +124,7 @@ bool Button::click() {
     if (!interactable || !isActiveAndEnabled()) return false;
     // a called method may rebind this button; finish the click as it was pressed
     const std::vector<ButtonBinding> bindings = onClick;
-    for (const ButtonBinding& b : bindings) call(b);
+    for (const ButtonBinding& b : bindings) invokeBinding(world(), b, entity());
     return true;
 }
 
@@ -138,37 +138,39 @@ std::string Button::argumentText(const ButtonBinding& b) const {
     return {};
 }
 
-void Button::call(const ButtonBinding& b) {
-    const std::string where = "button '" + entity().path() + "' (" + b.component + "." + b.method + "): ";
-    auto m = lookUp(world(), b.component, b.method);
+bool invokeBinding(World& world, const ButtonBinding& b, Entity& owner, std::string_view caller) {
+    const std::string where =
+        std::string(caller) + " '" + owner.path() + "' (" + b.component + "." + b.method + "): ";
+    auto m = lookUp(world, b.component, b.method);
     if (!m) {
-        world().log().warning(where + m.error());
-        return;
+        world.log().warning(where + m.error());
+        return false;
     }
     const BoundMethod& method = **m;
     if (method.arg != expectedArg(b.arg)) {
-        world().log().warning(where + "the method takes " + methodArgName(method.arg));
-        return;
+        world.log().warning(where + "the method takes " + methodArgName(method.arg));
+        return false;
     }
     if (!b.target) {
-        world().log().warning(where + "the target entity is gone");
-        return;
+        world.log().warning(where + "the target entity is gone");
+        return false;
     }
     Component* c = receiver(*b.target, method);
     if (!c) {
-        world().log().warning(where + "'" + b.target->path() + "' has no such component");
-        return;
+        world.log().warning(where + "'" + b.target->path() + "' has no such component");
+        return false;
     }
     Entity* arg = nullptr;
-    if (b.arg == ButtonBinding::Arg::Self) arg = &entity();
+    if (b.arg == ButtonBinding::Arg::Self) arg = &owner;
     if (b.arg == ButtonBinding::Arg::Entity) {
         arg = b.argEntity.get();
         if (!arg) {
-            world().log().warning(where + "the argument entity is gone");
-            return;
+            world.log().warning(where + "the argument entity is gone");
+            return false;
         }
     }
     method.call(*c, b.text, arg);
+    return true;
 }
 
 } // namespace sk

@@ -9,6 +9,7 @@
 // "onClick" holds one binding or a list of them.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -38,6 +39,14 @@ struct FieldCodec<std::vector<ButtonBinding>> {
     static std::string typeName() { return "button bindings"; }
 };
 
+// Calls one binding for `owner` (a button's entity, or the entity whose event fired): the
+// named method on the first fitting component of the target, with the binding's argument
+// ("argSelf" passes `owner`). A binding that cannot be called (unknown method, an argument
+// of another kind than the method takes, a target or argument entity that is gone, no
+// fitting component) is skipped with a warning that starts with `caller` and the owner's
+// path. True when the method ran.
+bool invokeBinding(World& world, const ButtonBinding& b, Entity& owner, std::string_view caller = "button");
+
 class Button : public Component {
 public:
     bool interactable = true;
@@ -54,9 +63,6 @@ public:
     static void describe(FieldTable<T>& t) {
         t.field("interactable", &T::interactable).field("onClick", &T::onClick);
     }
-
-private:
-    void call(const ButtonBinding& b);
 };
 
 } // namespace sk

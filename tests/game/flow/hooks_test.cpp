@@ -16,7 +16,9 @@
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 #include "platform/physics/colliders.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/method_registry.h"
 #include "tests/game/flow/gameplay_scene.h"
 #include "tests/support/world_fixture.h"
 
@@ -30,6 +32,13 @@ public:
     void GoToPosition(sk::vec3, bool) override {}
     void CommandNPC() override {}
     sk::Routine SpawnNPC() override { co_return; }
+};
+
+// An onDie listener that scene data can bind, with the entity it is handed.
+class Mourner : public sk::Component {
+public:
+    void Mourn(sk::Entity& who) { mourned.push_back(who.name()); }
+    std::vector<std::string> mourned;
 };
 
 class HooksTest : public sk::testing::WorldTest {
@@ -126,6 +135,53 @@ TEST_F(HooksTest, HeadshotCountsOnlyAKillingCloseShotFromThePlayerThroughTheHead
     s.head->applyDamage(hit(50, true));
     s.chest->applyDamage(hit(60, true));
     EXPECT_EQ(GameManager::HeadSho, 0);
+}
+
+// Mended fault: a listener whose argument entity was destroyed, or whose argument was
+// of another kind than its method takes, used to be called with no entity at all.
+TEST_F(HooksTest, OnDieSkipsListenersThatCannotBeCalledAndSaysWhereTheyAre) {
+    using Arg = sk::ButtonBinding::Arg;
+    struct Case { const char* what; Arg arg; bool destroyArgument; bool destroyTarget; const char* logged; };
+    for (Case c : {Case{"argument destroyed", Arg::Entity, true, false, "the argument entity is gone"},
+                   Case{"string for an entity", Arg::String, false, false, "the method takes an entity"},
+                   Case{"target destroyed", Arg::Entity, false, true, "the target entity is gone"},
+                   Case{"fits", Arg::Entity, false, false, nullptr}}) {
+        SCOPED_TRACE(c.what);
+        game::resetFlowStatics();
+        world = std::make_unique<sk::World>();
+        logs->clear();
+        world->log().addSink(logs);
+        world->types().add<Mourner>("Mourner");
+        world->service<sk::MethodRegistry>().add<Mourner>("Mourn", &Mourner::Mourn);
+        soldiers_.clear();
+        Soldier& s = soldier(50);
+        sk::Entity& graveyard = world->createEntity("Graveyard");
+        auto& mourner = graveyard.addComponent<Mourner>();
+        sk::Entity& witness = world->createEntity("Witness");
+        sk::ButtonBinding broken{.target = &graveyard, .component = "Mourner", .method = "Mourn", .arg = c.arg,
+                                 .text = "Witness", .argEntity = &witness};
+        sk::ButtonBinding sound = broken;
+        sound.arg = Arg::Self;
+        s.damage->onDie.bindings = {broken, sound};
+        if (c.destroyArgument) world->destroy(witness);
+        if (c.destroyTarget) world->destroy(graveyard);
+        frames(1);
+
+        s.chest->applyDamage(hit(150, false));
+        EXPECT_EQ(game::uiManager::score, 50);
+        EXPECT_EQ(s.died, 1);  // the code listener still runs
+        if (c.logged) {
+            // a gone target fails both bindings, which aim at it
+            EXPECT_EQ(logs->count(std::string("event listener of 'Soldier' (Mourner.Mourn): ") + c.logged),
+                      c.destroyTarget ? 2u : 1u);
+            if (!c.destroyTarget) {
+                EXPECT_EQ(mourner.mourned, std::vector<std::string>{"Soldier"});  // the next binding still runs
+            }
+        } else {
+            EXPECT_TRUE(logs->lines().empty());
+            EXPECT_EQ(mourner.mourned, (std::vector<std::string>{"Witness", "Soldier"}));
+        }
+    }
 }
 
 class MissionHooksTest : public HooksTest {
