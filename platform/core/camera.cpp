@@ -4,10 +4,18 @@
 
 namespace sk {
 
+// Asked several times a frame: through the tag list, not a scan of every component, and
+// still the camera that comes first in creation order.
 Camera* Camera::main(const World& world) {
-    for (Camera* c : world.findObjectsOfType<Camera>())
-        if (c->enabled() && c->entity().compareTag("MainCamera")) return c;
-    return nullptr;
+    Camera* first = nullptr;
+    for (Entity* e : world.taggedEntities("MainCamera")) {
+        if (!e->activeInHierarchy() || e->destroyed()) continue;
+        for (const auto& c : e->components()) {
+            auto* cam = dynamic_cast<Camera*>(c.get());
+            if (cam && cam->enabled() && (!first || cam->creationOrder() < first->creationOrder())) first = cam;
+        }
+    }
+    return first;
 }
 
 } // namespace sk

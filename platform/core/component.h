@@ -33,6 +33,8 @@ public:
     void setEnabled(bool enabled);
     bool isActiveAndEnabled() const { return enabled_ && entity_->activeInHierarchy(); }
     bool created() const { return created_; }
+    // Rises with every component the world registers: "creation order" everywhere.
+    std::uint32_t creationOrder() const { return order_; }
     bool started() const { return started_; }
 
     template <class T>

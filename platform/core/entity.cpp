@@ -19,7 +19,19 @@ const Object* Transform::refOwner() const { return entity_; }
 void Transform::markDirty() {
     if (dirty_) return;
     dirty_ = true;
+    for (auto& [listener, key] : listeners_) listener->transformMoved(*this, key);
     for (Transform* c : children_) c->markDirty();
+}
+
+Transform::~Transform() {
+    auto listeners = std::move(listeners_);
+    for (auto& [listener, key] : listeners) listener->transformGone(*this, key);
+}
+
+void Transform::addListener(TransformListener& listener, std::uint32_t key) { listeners_.emplace_back(&listener, key); }
+
+void Transform::removeListener(const TransformListener& listener) {
+    std::erase_if(listeners_, [&](const auto& l) { return l.first == &listener; });
 }
 
 void Transform::updateCache() const {

@@ -2,10 +2,12 @@
 // Entities: named scene objects with a tag, a layer, an active flag, a transform and
 // components. The world owns every entity; everything else holds Ref<Entity>.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -15,13 +17,30 @@ namespace sk {
 
 class Component;
 class Entity;
+class Transform;
 class World;
+
+// Told when a transform's world pose may have changed: once each time it goes from clean
+// (its pose read since its last change) to dirty, by its own move or a parent's. So a
+// listener reads the pose when it starts listening and whenever it takes in a notice; a
+// move that no one has read yet is not told twice. A listener only takes note in the
+// call (it neither reads poses nor adds or removes listeners there). Told too when the
+// transform goes away with its entity.
+class TransformListener {
+public:
+    virtual void transformMoved(Transform& t, std::uint32_t key) = 0;
+    virtual void transformGone(Transform& t, std::uint32_t key) = 0;
+
+protected:
+    ~TransformListener() = default;
+};
 
 // Position, rotation and scale of an entity, local to its parent. World values are
 // computed from the parent chain and cached until something up the chain moves.
 class Transform {
 public:
     explicit Transform(Entity& owner) : entity_(&owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -67,6 +86,10 @@ public:
     Transform& root();
     bool isChildOf(const Transform& ancestor) const;  // true for itself too
 
+    // Listeners hear of moves (see TransformListener); `key` comes back with each notice.
+    void addListener(TransformListener& listener, std::uint32_t key);
+    void removeListener(const TransformListener& listener);
+
 private:
     friend class Entity;
     friend class World;
@@ -82,6 +105,7 @@ private:
     mutable glm::mat4 world_{1};
     mutable quat worldRot_ = kIdentity;
     mutable bool dirty_ = true;
+    std::vector<std::pair<TransformListener*, std::uint32_t>> listeners_;
 };
 
 class Entity final : public Object {

@@ -113,6 +113,12 @@ Entity* World::findWithTag(std::string_view tag) const {
     return nullptr;
 }
 
+const std::vector<Entity*>& World::taggedEntities(std::string_view tag) const {
+    static const std::vector<Entity*> none;
+    auto it = byTag_.find(std::string(tag));
+    return it == byTag_.end() ? none : it->second;
+}
+
 std::vector<Entity*> World::findAllWithTag(std::string_view tag) const {
     std::vector<Entity*> out;
     auto it = byTag_.find(std::string(tag));

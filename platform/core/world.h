@@ -81,6 +81,9 @@ public:
     Entity* findWithTag(std::string_view tag) const;
     std::vector<Entity*> findAllWithTag(std::string_view tag) const;
     std::size_t countActiveWithTag(std::string_view tag) const;
+    // Every entity with the tag in the order they took it, staged, inactive and
+    // destroyed-this-frame ones included.
+    const std::vector<Entity*>& taggedEntities(std::string_view tag) const;
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
