@@ -1,7 +1,11 @@
 #include "platform/core/routine.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
+#include <cstdlib>
+#include <mutex>
+#include <new>
 #include <string>
 
 #include "platform/core/clock.h"
@@ -18,8 +22,80 @@ constexpr float kShortestWait = 1e-5f;
 constexpr double kDueSlack = 1e-6;
 }  // namespace
 
-void* Routine::promise_type::operator new(std::size_t size) { return ::operator new(size); }
-void Routine::promise_type::operator delete(void* p, std::size_t size) { ::operator delete(p, size); }
+// ---- frame pool ------------------------------------------------------------------------------
+//
+// Coroutine frames in size classes of 64 bytes up to 2 KB, each class a free list carved
+// from 64 KB chunks. Free lists are per thread (a world runs on one thread); chunks are
+// never returned, so a frame freed on another thread is still good memory, and they stay
+// reachable from one global list for the leak checker.
+
+namespace {
+
+constexpr std::size_t kClassBytes = 64;
+constexpr std::size_t kClasses = 32;  // frames up to 2 KB
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct ChunkList {
+    std::mutex mutex;
+    std::vector<void*> chunks;
+};
+
+ChunkList& chunkList() {
+    static ChunkList* list = new ChunkList;  // outlives every world, including static ones
+    return *list;
+}
+
+struct FramePool {
+    std::array<FreeBlock*, kClasses> free{};
+
+    void refill(std::size_t cls) {
+        const std::size_t bytes = (cls + 1) * kClassBytes;
+        void* chunk = std::malloc(kChunkBytes);
+        if (!chunk) throw std::bad_alloc();
+        {
+            ChunkList& list = chunkList();
+            std::lock_guard lock(list.mutex);
+            list.chunks.push_back(chunk);
+        }
+        auto* base = static_cast<unsigned char*>(chunk);
+        for (std::size_t off = 0; off + bytes <= kChunkBytes; off += bytes) {
+            auto* b = reinterpret_cast<FreeBlock*>(base + off);
+            b->next = free[cls];
+            free[cls] = b;
+        }
+    }
+};
+
+thread_local FramePool framePool;
+
+std::size_t classOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes - 1; }
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t cls = classOf(size ? size : 1);
+    if (cls >= kClasses) return ::operator new(size);
+    FreeBlock*& head = framePool.free[cls];
+    if (!head) framePool.refill(cls);
+    FreeBlock* b = head;
+    head = b->next;
+    return b;
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    const std::size_t cls = classOf(size ? size : 1);
+    if (cls >= kClasses) {
+        ::operator delete(p, size);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(p);
+    b->next = framePool.free[cls];
+    framePool.free[cls] = b;
+}
 
 void Routine::promise_type::unhandled_exception() {
     if (scheduler) scheduler->fail(slot, std::current_exception());
@@ -32,12 +108,6 @@ void Routine::FinalAwaiter::await_suspend(Handle h) noexcept {
     } else {
         h.destroy();
     }
-}
-
-void WaitAwaiter::await_suspend(Routine::Handle h) const {
-    auto& p = h.promise();
-    assert(p.scheduler && "a routine must be started with startRoutine() before it can wait");
-    p.scheduler->suspend(p.slot, kind, seconds);
 }
 
 bool RoutineHandle::running() const { return s_ && s_->running(slot_, gen_); }
@@ -119,16 +189,7 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine routine, bool su
     return handle;
 }
 
-void RoutineScheduler::resumeSlot(std::uint32_t i) {
-    Routine::Handle h = slots_[i].h;
-    std::uint32_t gen = slots_[i].gen;
-    slots_[i].resuming = true;
-    h.resume();
-    // the routine may have finished (slot freed, possibly reused by a routine it started)
-    if (slots_[i].live && slots_[i].gen == gen) slots_[i].resuming = false;
-}
-
-void RoutineScheduler::suspend(std::uint32_t i, WaitKind kind, float seconds) {
+void RoutineScheduler::suspendTimed(std::uint32_t i, WaitKind kind, float seconds) {
     Slot& s = slots_[i];
     if (s.stopRequested) {  // stopped while it ran: end it now that it is suspended
         destroySlot(i);
@@ -195,10 +256,6 @@ void RoutineScheduler::addWaiter(std::uint32_t i, std::uint32_t gen, std::uint32
     slots_[i].waiterGen = w.gen;
 }
 
-bool RoutineScheduler::running(std::uint32_t i, std::uint32_t gen) const {
-    return i < slots_.size() && slots_[i].live && slots_[i].gen == gen;
-}
-
 void RoutineScheduler::destroySlot(std::uint32_t i) {
     Slot& s = slots_[i];
     Routine::Handle h = s.h;
@@ -244,13 +301,16 @@ void RoutineScheduler::resumeDue() {
     const double realNow = clock_.realTimeExact();
     const std::uint64_t frame = clock_.frameCount();
 
+    // One-frame waits begun before this frame; those begun in it wait on, ahead of the
+    // waits that the resumes below begin.
+    std::vector<FrameTicket>& frameDue = nextFrameSpare_;
+    frameDue.swap(nextFrame_);
+    std::size_t split = frameDue.size();
+    while (split > 0 && frameDue[split - 1].frame >= frame) --split;
+    nextFrame_.assign(frameDue.begin() + static_cast<std::ptrdiff_t>(split), frameDue.end());
+    frameDue.resize(split);
+
     due_.clear();
-    std::size_t keep = 0;
-    for (const FrameTicket& f : nextFrame_) {
-        if (f.frame < frame) due_.push_back(f.ticket);
-        else nextFrame_[keep++] = f;
-    }
-    nextFrame_.resize(keep);
     auto popDue = [&](std::vector<Due>& heap, double t) {
         while (!heap.empty() && heap.front().at <= t + kDueSlack) {
             std::pop_heap(heap.begin(), heap.end(), std::greater<>());
@@ -261,24 +321,26 @@ void RoutineScheduler::resumeDue() {
     };
     popDue(scaled_, now);
     popDue(real_, realNow);
-    std::sort(due_.begin(), due_.end(), [](const Ticket& a, const Ticket& b) { return a.seq < b.seq; });
+    auto bySeq = [](const Ticket& a, const Ticket& b) { return a.seq < b.seq; };
+    std::sort(due_.begin(), due_.end(), bySeq);
 
-    // routines resumed here that wait again land in the queues for a later frame
-    for (const Ticket& t : due_) {
-        if (running(t.slot, t.gen)) resumeSlot(t.slot);
-        drainReady();
+    // Both lists are in the order their waits began; merge them. Routines resumed here that
+    // wait again land in the queues for a later frame.
+    std::size_t t = 0;
+    for (const FrameTicket& f : frameDue) {
+        while (t < due_.size() && due_[t].seq < f.ticket.seq) resumeTicket(due_[t++]);
+        resumeTicket(f.ticket);
     }
+    while (t < due_.size()) resumeTicket(due_[t++]);
     due_.clear();
+    frameDue.clear();
 }
 
 void RoutineScheduler::resumeEndOfFrame() {
     drainReady();
     due_.clear();
     due_.swap(endOfFrame_);
-    for (const Ticket& t : due_) {
-        if (running(t.slot, t.gen)) resumeSlot(t.slot);
-        drainReady();
-    }
+    for (const Ticket& t : due_) resumeTicket(t);
     due_.clear();
 }
 

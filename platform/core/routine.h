@@ -17,12 +17,16 @@
 // reaches t + s, never in the frame it began; routines due in the same frame resume in the
 // order in which their waits began.
 
+#include <cassert>
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
+
+#include "platform/core/clock.h"
 
 namespace sk {
 
@@ -50,8 +54,10 @@ public:
         void return_void() {}
         void unhandled_exception();
 
+        // Frames come from a pool of size classes, so starting a routine does not reach the
+        // general heap once the pool has grown to the level's needs.
         static void* operator new(std::size_t size);
-        static void operator delete(void* p, std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
     };
 
     Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = {}; }
@@ -93,7 +99,7 @@ struct WaitAwaiter {
     WaitKind kind;
     float seconds;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const;
+    inline void await_suspend(Routine::Handle h) const;
     void await_resume() const noexcept {}
 };
 
@@ -102,7 +108,6 @@ inline WaitAwaiter waitReal(float realSeconds) { return {WaitKind::Real, realSec
 inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0}; }
 inline WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame, 0}; }
 
-class Clock;
 class Log;
 
 class RoutineScheduler {
@@ -124,11 +129,12 @@ public:
 
     std::size_t liveCount() const { return live_; }
 
-    // Internal: used by the awaitables.
-    void suspend(std::uint32_t slot, WaitKind kind, float seconds);
+    // Internal: used by the awaitables. Inline: a one-frame wait is the hot path of every
+    // per-frame routine.
+    inline void suspend(std::uint32_t slot, WaitKind kind, float seconds);
     void finished(std::uint32_t slot);
     void addWaiter(std::uint32_t slot, std::uint32_t gen, std::uint32_t waiterSlot);
-    bool running(std::uint32_t slot, std::uint32_t gen) const;
+    inline bool running(std::uint32_t slot, std::uint32_t gen) const;
     void stop(std::uint32_t slot, std::uint32_t gen);
     void fail(std::uint32_t slot, std::exception_ptr e);
 
@@ -164,10 +170,15 @@ private:
     void freeSlot(std::uint32_t slot);
     void linkOwner(std::uint32_t slot);
     void unlinkOwner(std::uint32_t slot);
-    void resumeSlot(std::uint32_t slot);
+    inline void resumeSlot(std::uint32_t slot);
+    void resumeTicket(const Ticket& t) {
+        if (running(t.slot, t.gen)) resumeSlot(t.slot);
+        if (readyHead_ < ready_.size()) drainReady();
+    }
     void wakeWaiter(Slot& s);
     void drainReady();
     void destroySlot(std::uint32_t slot);
+    void suspendTimed(std::uint32_t slot, WaitKind kind, float seconds);
 
     const Clock& clock_;
     Log& log_;
@@ -176,9 +187,42 @@ private:
     std::size_t live_ = 0;
     std::uint64_t seq_ = 0;
     std::vector<Due> scaled_, real_;  // min-heaps
-    std::vector<FrameTicket> nextFrame_;
+    // One-frame waits in the order they began; frame numbers never fall along it, so the
+    // due ones are a prefix. The spare keeps its capacity from frame to frame.
+    std::vector<FrameTicket> nextFrame_, nextFrameSpare_;
     std::vector<Ticket> endOfFrame_, ready_, due_;
     std::size_t readyHead_ = 0;
 };
+
+// ---- hot path -----------------------------------------------------------------------------
+
+inline bool RoutineScheduler::running(std::uint32_t i, std::uint32_t gen) const {
+    return i < slots_.size() && slots_[i].live && slots_[i].gen == gen;
+}
+
+inline void RoutineScheduler::resumeSlot(std::uint32_t i) {
+    Routine::Handle h = slots_[i].h;
+    std::uint32_t gen = slots_[i].gen;
+    slots_[i].resuming = true;
+    h.resume();
+    // the routine may have finished (slot freed, possibly reused by a routine it started)
+    Slot& s = slots_[i];
+    if (s.live && s.gen == gen) s.resuming = false;
+}
+
+inline void RoutineScheduler::suspend(std::uint32_t i, WaitKind kind, float seconds) {
+    Slot& s = slots_[i];
+    if (kind == WaitKind::NextFrame && !s.stopRequested) {
+        nextFrame_.push_back({clock_.frameCount(), {++seq_, i, s.gen}});
+        return;
+    }
+    suspendTimed(i, kind, seconds);
+}
+
+inline void WaitAwaiter::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    assert(p.scheduler && "a routine must be started with startRoutine() before it can wait");
+    p.scheduler->suspend(p.slot, kind, seconds);
+}
 
 } // namespace sk
