@@ -21,11 +21,14 @@ bool factionMayTarget(int attacker, int victim) {
 bool factionTargetsPlayer(int faction) { return faction != 1; }
 
 void NpcRegistry::registerAgent(NpcAgent& agent) {
-    if (!contains(agent)) Npcs.emplace_back(&agent);
+    if (contains(agent)) return;
+    Npcs.emplace_back(&agent);
+    index_.invalidate();
 }
 
 void NpcRegistry::unregisterAgent(const NpcAgent& agent) {
     std::erase_if(Npcs, [&](const Ref<NpcAgent>& a) { return a.get() == &agent || !a; });
+    index_.invalidate();
 }
 
 bool NpcRegistry::contains(const NpcAgent& agent) const {
@@ -61,17 +64,9 @@ void NpcRegistry::findClosestTarget(const Entity& caller, NpcAgent& agent, vec3 
         else if (motor->crouched) playerRange = range * agent.sneakRangeMod;
     }
 
-    NpcAgent* best = nullptr;
-    float bestDist = kInfinity;
-    for (const Ref<NpcAgent>& ref : Npcs) {
-        NpcAgent* other = ref.get();
-        if (!other || &other->entity() == &caller || other == &agent) continue;
-        float d = distance(position, other->transform().position());
-        if (d < range && d < bestDist && factionMayTarget(faction, other->factionNum)) {
-            best = other;
-            bestDist = d;
-        }
-    }
+    const NpcFound found = index_.closest(Npcs, NpcSearch{&caller, &agent, position, range, faction});
+    NpcAgent* best = found.agent;
+    const float bestDist = found.distance;
 
     if (motor) {
         float playerDist = distance(position, motor->transform().position());

@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
+#include "platform/kit/npc_spatial_index.h"
 
 namespace sk {
 
@@ -23,7 +24,9 @@ bool factionTargetsPlayer(int faction);
 
 class NpcRegistry : public Component {
 public:
-    std::vector<Ref<NpcAgent>> Npcs;  // registration order
+    // Registration order. Change it through registerAgent and unregisterAgent; the search
+    // notices other edits only when they change its length.
+    std::vector<Ref<NpcAgent>> Npcs;
     Ref<PlayerMotor> playerMotor;     // found in the world when unset
 
     void registerAgent(NpcAgent& agent);
@@ -31,7 +34,8 @@ public:
     bool contains(const NpcAgent& agent) const;
 
     // Writes the closest target for the caller into the caller: the player or the nearest
-    // soldier its faction may attack within range. Changes nothing when there is none.
+    // soldier its faction may attack within range (the first registered of equally near
+    // ones). Changes nothing when there is none. Soldiers far off are not looked at.
     void findClosestTarget(const Entity& caller, NpcAgent& agent, vec3 position, float range, int faction);
 
     // Sends every ally that follows or already moves on an order (but not one that leads
@@ -53,6 +57,9 @@ public:
     static void describe(FieldTable<T>& t) {
         t.field("playerMotor", &T::playerMotor);
     }
+
+private:
+    NpcSpatialIndex index_;
 };
 
 }  // namespace sk
