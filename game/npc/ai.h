@@ -152,7 +152,7 @@ public:
     bool followed = false;
     float targetDistance = 0;
     sk::vec3 targetDirection{0};
-    std::vector<sk::RaycastHit> hits;
+    std::vector<sk::RaycastHit> hits;  // point, normal and distance only, as is attackHit
     bool sightBlocked = false;
     bool playerIsBehind = false;
     // (link) targetEyeHeight

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "game/npc/ai.h"
 #include "platform/core/world.h"
@@ -26,6 +28,14 @@ constexpr float kAlertAfterHit = 6;       // seconds a hit keeps the soldier ale
 constexpr float kLeanMinDistance = 2;     // closer than this, a lean reveals nothing
 constexpr float kLeanMinAmount = 0.1f;
 constexpr float kBehindDot = -0.45f;      // about 116.7 degrees off the facing
+
+// What we keep of a hit past its frame: its pointers die with the frame of the query.
+RaycastHit kept(RaycastHit hit) {
+    hit.collider = nullptr;
+    hit.transform = nullptr;
+    hit.rigidbody = nullptr;
+    return hit;
+}
 }  // namespace
 
 Transform* AI::leanPoint() const { return FPSWalker ? FPSWalker->leanObj.get() : nullptr; }
@@ -115,7 +125,12 @@ void AI::CanSeeTarget() {
             return;
         }
 
-        hits = world().service<PhysicsWorld>().raycastAll(from, targetDirection, targetDistance, searchMask);
+        std::vector<RaycastHit> found =
+            world().service<PhysicsWorld>().raycastAll(from, targetDirection, targetDistance, searchMask);
+        // Nearest first: the all-hits ray keeps no order, and as it came we saw through walls.
+        std::sort(found.begin(), found.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        hits.clear();
+        std::transform(found.begin(), found.end(), std::back_inserter(hits), kept);
         sightBlocked = false;
 
         // A calm sentry has no eyes in the back of its head.
@@ -129,13 +144,10 @@ void AI::CanSeeTarget() {
         }
         playerIsBehind = false;
 
-        // The all-hits ray reports in no promised order; walked as it comes, a hit on the
-        // target could be met before the wall in front of it, so nearest first.
-        std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
         bool seen = true;
-        for (const RaycastHit& hit : hits) {
+        for (const RaycastHit& hit : found) {
             if (hit.transform->isChildOf(*target)) {
-                attackHit = hit;
+                attackHit = kept(hit);
                 break;
             }
             if (hit.transform->isChildOf(transform())) continue;

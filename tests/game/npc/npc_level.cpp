@@ -61,15 +61,15 @@ nlohmann::json Soldier::field(const std::string& name) const {
 
 NpcLevel::NpcLevel() { build(); }
 
-void NpcLevel::freshLevel() {
+void NpcLevel::freshLevel(const std::function<void()>& beforePlayer) {
     world.reset();
     world = std::make_unique<World>();
     logs = std::make_shared<CaptureSink>();
     world->log().addSink(logs);
-    build();
+    build(beforePlayer);
 }
 
-void NpcLevel::build() {
+void NpcLevel::build(const std::function<void()>& beforePlayer) {
     world->clock().markSceneLoaded();
     game::registerNpcTypes(world->types());
 
@@ -80,6 +80,7 @@ void NpcLevel::build() {
     ground.size = vec3(60, 1, 60);
     ground.navigationStatic = true;
     level->addComponent<NavMeshSurface>();
+    if (beforePlayer) beforePlayer();
 
     Entity& mgr = world->createEntity(kNpcManagerName);
     registry = &mgr.addComponent<NpcRegistry>();

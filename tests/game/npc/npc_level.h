@@ -57,7 +57,9 @@ protected:
     ~NpcLevel() override;
 
     // Throws the world away and builds the level again: one case of a table per level.
-    void freshLevel();
+    // `beforePlayer` runs once the floor is down and before the player is made, for things
+    // that must exist ahead of it.
+    void freshLevel(const std::function<void()>& beforePlayer = {});
 
     // A soldier with its feet at `feet`, facing `yaw` degrees (0: +z). `setup` runs after
     // every component is attached and before any of them is created, like scene data.
@@ -80,7 +82,7 @@ protected:
     std::size_t played(const std::string& clipName) const;
 
 private:
-    void build();
+    void build(const std::function<void()>& beforePlayer = {});
 
 protected:
     sk::Entity* level = nullptr;

@@ -124,24 +124,40 @@ TEST_F(Perception, ALeanAroundCoverIsTargetedOnlyByAnAlertSentryAndUntilTheLeanE
 TEST_F(Perception, TheSightRaySkipsTheSoldiersOwnPartsAndIsBlockedByAnythingElseItsMaskHolds) {
     struct Case {
         const char* what;
-        int layer;     // -1: nothing in the way
-        bool own;      // a part of the soldier itself
+        int layer;          // -1: nothing in the way
+        bool own;           // a part of the soldier itself
+        bool beforePlayer;  // made ahead of the player, so the physics reports the player's hit first
         bool seen;
     };
-    for (Case c : {Case{"clear", -1, false, true}, Case{"own rifle", 0, true, true}, Case{"crate", 0, false, false},
-                   Case{"crate off the mask", 5, false, true}}) {
+    for (Case c : {Case{"clear", -1, false, false, true}, Case{"own rifle", 0, true, false, true},
+                   Case{"crate", 0, false, false, false}, Case{"crate off the mask", 5, false, false, true},
+                   Case{"crate made before the player", 0, false, true, false}}) {
         SCOPED_TRACE(c.what);
-        freshLevel();
-        placePlayer(vec3(0, 0, 10));
-        Soldier s = soldier(std::string("Sentry ") + c.what, 2, vec3(0), 0);
-        if (c.layer >= 0) {
-            Entity& thing = world->createEntity(c.what, c.own ? &s.entity->transform() : nullptr);
+        auto crate = [&](Transform* parent) {
+            Entity& thing = world->createEntity(c.what, parent);
             thing.setLayer(c.layer);
             thing.transform().setPosition(vec3(0, 0.6f, c.own ? 0.6f : 4));
             thing.addComponent<BoxCollider>().size = vec3(1, 1, 0.2f);
-        }
+        };
+        freshLevel([&] {
+            if (c.beforePlayer) crate(nullptr);
+        });
+        placePlayer(vec3(0, 0, 10));
+        Soldier s = soldier(std::string("Sentry ") + c.what, 2, vec3(0), 0);
+        if (c.layer >= 0 && !c.beforePlayer) crate(c.own ? &s.entity->transform() : nullptr);
         EXPECT_EQ(runUntil([&] { return s.ai->targetVisible; }, 2), c.seen);
         EXPECT_EQ(s.ai->sightBlocked, !c.seen);
+
+        // The kept hits outlive their frame, so they hold no pointers into it.
+        std::vector<RaycastHit> kept = s.ai->hits;
+        kept.push_back(s.ai->attackHit);
+        ASSERT_GE(kept.size(), 2u);
+        for (const RaycastHit& h : kept) {
+            EXPECT_EQ(h.collider, nullptr);
+            EXPECT_EQ(h.transform, nullptr);
+            EXPECT_EQ(h.rigidbody, nullptr);
+        }
+        EXPECT_GT(s.ai->hits.front().distance, 0);
     }
 }
 
