@@ -22,6 +22,8 @@ NpcAgent* NpcAttack::agent() {
 }
 
 void NpcAttack::fire() {
+    // A dead soldier's body may only be switched off, and pointers still call on its unit.
+    if (!isActiveAndEnabled()) return;
     if (reloading) return;
     float now = world().clock().time();
     if (now < lastBurstTime + fireInterval) return;

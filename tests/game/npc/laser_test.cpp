@@ -73,6 +73,22 @@ TEST_F(Laser, TheDotMarksWhatTheRayMeetsAndAnEnemysBodySetsOffThePublishedUnit) 
     }
 }
 
+TEST_F(Laser, HeldOnAnEnemyAfterThePublishedUnitsSoldierDiedItFiresNothingAndLogsNothing) {
+    placePlayer(vec3(20, 0, -20));
+    Soldier unit = soldier("Shooter", 1, vec3(-20, 0, -20), 0);
+    Soldier enemy = soldier("Enemy", 2, vec3(0, 0, 12), 180);
+    enemy.ai->setEnabled(false);
+    frames(2);
+    hurt(unit, 1000, nullptr, false);  // no corpse: the body is switched off, not destroyed
+    frames(1);
+    ASSERT_EQ(game::NPCAttack::kk.get(), unit.attack);
+    logs->clear();
+    pointer(vec3(0, 1, 0));
+    seconds(2);
+    EXPECT_EQ(logs->count("routine not started"), 0u);
+    EXPECT_EQ(unit.attack->shotsFired, 0);
+}
+
 TEST_F(Laser, TheFirstUnitEnabledStaysPublishedUntilItIsDestroyed) {
     Entity& a = world->createEntity("A");
     auto& first = a.addComponent<game::NPCAttack>();
