@@ -43,10 +43,13 @@ void Menu::onCreate() {
     if (!inst) inst = this;
     world().service<sk::AudioSystem>().setPaused(false);
     world().clock().setTimeScale(1);
-    seedProgress(world().prefs(), namesOf(GunSel), namesOf(LevelsArray));
+    const std::vector<std::string> weapons = namesOf(GunSel), levels = namesOf(LevelsArray);
+    seedProgress(world().prefs(), weapons, levels);
     cashavail = world().prefs().getInt(keys::Cash);
     if (ctext) ctext->text = cashLabel(cashavail);
+    openFirstWeapons(world().prefs(), weapons);
     setActive(DailyCoins, false);
+    openFirstLevels(world().prefs(), levels);
 }
 
 void Menu::start() {
@@ -54,7 +57,7 @@ void Menu::start() {
     cursor.setVisible(true);
     cursor.setLockState(sk::CursorLockMode::None);
 
-    levelnum = world().prefs().getInt(keys::Level_No) - 1;
+    levelnum = levelIndexOf(world().prefs().getInt(keys::Level_No));
     if (world().prefs().getInt(keys::IsNext) == 1) {
         setActive(Menu_Panel, false);
         showLevelSelectionOfMode(modeOfLevelIndex(levelnum));

@@ -10,7 +10,7 @@
 namespace game {
 
 namespace keys {
-std::string levelUnlocked(int levelNumber) { return "LevelUnlocked" + std::to_string(levelNumber); }
+std::string levelUnlocked(std::int64_t levelNumber) { return "LevelUnlocked" + std::to_string(levelNumber); }
 std::string levelUnlocked(std::string_view buttonName) { return "LevelUnlocked" + std::string(buttonName); }
 std::string weaponUnlock(std::string_view displayName) { return std::string(displayName) + "IsUnLock"; }
 }  // namespace keys
@@ -48,12 +48,21 @@ void seedProgress(sk::PrefsStore& prefs, const std::vector<std::string>& weaponN
     seedIfAbsent(prefs, keys::UP, 2000);
     seedIfAbsent(prefs, keys::NUP, 0);
     seedIfAbsent(prefs, keys::CO, 0);
+}
 
+void openFirstWeapons(sk::PrefsStore& prefs, const std::vector<std::string>& weaponNames) {
     for (std::size_t i = 0; i < 2 && i < weaponNames.size(); ++i)
         if (!weaponNames[i].empty()) prefs.setInt(keys::weaponUnlock(weaponNames[i]), 1);
+}
+
+void openFirstLevels(sk::PrefsStore& prefs, const std::vector<std::string>& levelNames) {
     for (int pos : kModeFirstLevelPositions)
         if (auto i = static_cast<std::size_t>(pos); i < levelNames.size() && !levelNames[i].empty())
             prefs.setInt(keys::levelUnlocked(levelNames[i]), 1);
+}
+
+int levelIndexOf(std::int32_t levelNo) {
+    return levelNo == std::numeric_limits<std::int32_t>::min() ? levelNo : levelNo - 1;
 }
 
 int modeOfLevelIndex(int levelIndex) {

@@ -26,8 +26,9 @@ inline constexpr std::string_view CO = "CO";
 inline constexpr std::string_view IsNext = "IsNext";
 inline constexpr std::string_view RemoveAD = "RemoveAD";
 
-// "LevelUnlocked7" for level 7: the number in decimal, no separator.
-std::string levelUnlocked(int levelNumber);
+// "LevelUnlocked7" for level 7: the number in decimal, no separator. 64 bits wide, so
+// "the level after" a corrupt store's INT_MAX is a key, not an overflow.
+std::string levelUnlocked(std::int64_t levelNumber);
 std::string levelUnlocked(std::string_view buttonName);
 // "<weapon display name>IsUnLock".
 std::string weaponUnlock(std::string_view displayName);
@@ -41,12 +42,14 @@ std::int32_t addCash(sk::PrefsStore& prefs, std::int64_t amount);
 // game goes through here, with a short reason.
 std::int32_t addCash(sk::World& world, std::int64_t amount, std::string_view reason);
 
-// The menu's seeding, in its order: weapon keys, level keys, then the single keys if
-// absent; then the first two shop weapons and the first level of each mode are forced
-// open. An empty name (a list entry with no entity) is passed over. Reading "Cash" into
-// the cash label stays with the menu.
+// The menu's seeding of absent keys, in its order: weapon keys, level keys, then the
+// single keys. An empty name (a list entry with no entity) is passed over.
 void seedProgress(sk::PrefsStore& prefs, const std::vector<std::string>& weaponNames,
                   const std::vector<std::string>& levelNames);
+// The unlocks the menu forces at every creation, so these can never be locked: the first
+// two shop weapons, and the first level of each mode (by list position).
+void openFirstWeapons(sk::PrefsStore& prefs, const std::vector<std::string>& weaponNames);
+void openFirstLevels(sk::PrefsStore& prefs, const std::vector<std::string>& levelNames);
 
 // The first levels of the four modes, by position in the level button list.
 inline constexpr int kModeFirstLevelPositions[] = {0, 10, 20, 30};
@@ -55,5 +58,8 @@ inline constexpr int kLevelCount = 40;
 
 // Mode of a level index (0-based), or -1 outside 0..39.
 int modeOfLevelIndex(int levelIndex);
+// "Level_No" - 1. The store is outside data: INT_MIN stays INT_MIN (no level either way)
+// instead of overflowing.
+int levelIndexOf(std::int32_t levelNo);
 
 }  // namespace game

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/ads/ad_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
@@ -99,8 +101,11 @@ TEST_F(MenuTest, FirstLaunchSeedsTheStoreAndShowsNoCash) {
 }
 
 TEST_F(MenuTest, NextReopensTheLevelSelectionOfTheModeJustPlayedOnce) {
-    struct Case { std::optional<int> levelNo; int panel; };  // panel -1: none
-    for (Case c : {Case{14, 1}, Case{1, 0}, Case{40, 3}, Case{std::nullopt, -1}}) {
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    struct Case { std::optional<int> levelNo; int panel; int levelnum; };  // panel -1: none
+    // Mended fault: "Level_No" - 1 overflowed for a stored INT_MIN.
+    for (Case c : {Case{14, 1, 13}, Case{1, 0, 0}, Case{40, 3, 39}, Case{std::nullopt, -1, -1}, Case{kMin, -1, kMin},
+                   Case{kMax, -1, kMax - 1}}) {
         SCOPED_TRACE(c.levelNo.value_or(0));
         if (c.levelNo) prefs().setInt("Level_No", *c.levelNo);
         else prefs().deleteKey("Level_No");
@@ -115,7 +120,7 @@ TEST_F(MenuTest, NextReopensTheLevelSelectionOfTheModeJustPlayedOnce) {
         EXPECT_FALSE(shown(m().Menu_Panel));
         EXPECT_FALSE(shown(m().Modes));
         for (int p = 0; p < 4; ++p) EXPECT_EQ(panelShown(p), p == c.panel) << p;
-        EXPECT_EQ(Menu::levelnum, c.levelNo.value_or(0) - 1);
+        EXPECT_EQ(Menu::levelnum, c.levelnum);
         EXPECT_EQ(prefs().getInt("IsNext"), 0);
 
         openMenu();
