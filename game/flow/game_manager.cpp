@@ -44,7 +44,7 @@ void GameManager::setUpLevel() {
     HeadSho = 0;
 
     int levelNo = world().prefs().getInt(keys::Level_No);
-    levelnum = levelNo - 1;
+    levelnum = levelIndexOf(levelNo);
     int mode = modeOfLevelIndex(levelnum);
     if (mode < 0) {
         // A store edited by hand, or one from before the menu ever ran: play nothing
@@ -74,6 +74,15 @@ void GameManager::setUpLevel() {
         Player->setLocalEulerAngles(MainStartingPoint->localEulerAngles());
     }
     setActive(Player_FPS, true);
+
+    reportMissingScenery();
+}
+
+// Said once here rather than silently every frame: what this scene cannot do.
+void GameManager::reportMissingScenery() {
+    const std::string where = "GameManager " + entity().path() + ": ";
+    if (!Win_Panel) world().log().error(where + "no Win_Panel; the mission can never be won");
+    if (!Failed_Panel) world().log().error(where + "no Failed_Panel; a failed mission is paid once and shows no panel");
 }
 
 void GameManager::start() {
@@ -134,7 +143,7 @@ void GameManager::stopForPanel(sk::Entity* panel) {
 }
 
 void GameManager::Win() {
-    std::string next = keys::levelUnlocked(Menu::levelnum + 1);
+    std::string next = keys::levelUnlocked(std::int64_t{Menu::levelnum} + 1);
     if (world().prefs().getInt(next) == 0) {
         world().prefs().setInt(next, 1);
         world().log().info(std::to_string(world().prefs().getInt(next)));
@@ -151,7 +160,9 @@ void GameManager::Win() {
 }
 
 void GameManager::Failed() {
-    if (Failed_Panel && Failed_Panel->activeSelf()) return;
+    // Without its panel the failure still counts once, or every frame of isFail would pay.
+    if (Failed_Panel ? Failed_Panel->activeSelf() : failurePaid) return;
+    failurePaid = true;
 
     stopForPanel(Failed_Panel.get());
     show(kill1, std::to_string(killsOfLevel()));

@@ -106,7 +106,10 @@ public:
     }
 
 private:
+    bool failurePaid = false;  // stands in for an active Failed_Panel when the scene has none
+
     void setUpLevel();
+    void reportMissingScenery();
     void stopForPanel(sk::Entity* panel);
     std::int64_t missionReward() const;
     int killsOfLevel() const;

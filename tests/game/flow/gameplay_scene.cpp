@@ -31,6 +31,8 @@ sk::ClipRef clip(sk::World& w, const std::string& name) {
 
 sk::Status build(sk::World& w, const GameplaySetup& setup) {
     sk::Entity& root = w.createEntity("Gameplay");
+    root.transform().setPosition({100, 0, -50});
+    root.transform().setEulerAngles({0, 30, 0});
     sk::Entity& managerEntity = w.createEntity("GameManager", &root.transform());
     auto& gm = managerEntity.addComponent<game::GameManager>();
 
@@ -62,28 +64,34 @@ sk::Status build(sk::World& w, const GameplaySetup& setup) {
         gm.SS.push_back(clip(w, "Music" + std::to_string(m)));
     }
 
-    sk::Entity& player = w.createEntity("Player_FPS");
+    sk::Entity& playerRig = w.createEntity("PlayerRig");
+    playerRig.transform().setPosition({-7, 3, 11});
+    playerRig.transform().setEulerAngles({0, -45, 0});
+    sk::Entity& player = w.createEntity("Player_FPS", &playerRig.transform());
     player.setActive(false);
     gm.Player_FPS = &player;
 
     sk::Entity& canvas = w.createEntity("Canvas");
     sk::Transform* c = &canvas.transform();
-    for (auto [field, name] : {std::pair{&gm.Pause_Panel, "Pause_Panel"}, {&gm.Win_Panel, "Win_Panel"},
-                               {&gm.Failed_Panel, "Failed_Panel"}}) {
-        sk::Entity& panel = w.createEntity(name, c);
-        panel.setActive(false);
-        *field = &panel;
-    }
+    auto panel = [&](const char* name, sk::Ref<sk::Entity>& field, bool wanted) -> sk::Entity& {
+        sk::Entity& e = w.createEntity(name, c);
+        e.setActive(false);
+        if (wanted) field = &e;
+        return e;
+    };
+    panel("Pause_Panel", gm.Pause_Panel, true);
+    sk::Entity& winPanel = panel("Win_Panel", gm.Win_Panel, setup.winPanel);
+    sk::Entity& failedPanel = panel("Failed_Panel", gm.Failed_Panel, setup.failedPanel);
     gm.text = makeLabel(w, "text", c);
     gm.Enemy = makeLabel(w, "Enemy", c);
     gm.tim = makeLabel(w, "tim", c);
-    sk::Transform* win = &gm.Win_Panel->transform();
+    sk::Transform* win = &winPanel.transform();
     gm.HeadShot = makeLabel(w, "HeadShot", win);
     gm.kill = makeLabel(w, "kill", win);
     gm.Timer = makeLabel(w, "Timer", win);
     gm.Cash = makeLabel(w, "Cash", win);
     gm.Total = makeLabel(w, "Total", win);
-    sk::Transform* fail = &gm.Failed_Panel->transform();
+    sk::Transform* fail = &failedPanel.transform();
     gm.kill1 = makeLabel(w, "kill1", fail);
     gm.HeadShot1 = makeLabel(w, "HeadShot1", fail);
     gm.Timer1 = makeLabel(w, "Timer1", fail);

@@ -2,7 +2,8 @@
 // A small "Obstacle Course Test" built in code: 40 levels (each an inactive entity with
 // a starting point and its enemies tagged "Finish"), four environments, three path sets,
 // the three panels, every label, and a cash label. Tests change the numbers before the
-// scene is loaded.
+// scene is loaded. The levels' root and Player_FPS's parent stand away from the origin
+// and turned, so a starting point's world values differ from its local ones.
 
 #include <map>
 #include <string>
@@ -19,6 +20,8 @@ struct GameplaySetup {
     std::map<int, int> secs;       // level index -> countdown seconds (default 0)
     int killCount = 4;             // KillCount of every level
     int levels = 40;               // entries in Levels, KillCount, min and sec
+    bool winPanel = true;          // false: Win_Panel left empty
+    bool failedPanel = true;       // false: Failed_Panel left empty
 
     GameplaySetup& enemiesIn(int levelIndex, int n) { enemies[levelIndex] = n; return *this; }
     GameplaySetup& countdown(int levelIndex, int m, int s) {

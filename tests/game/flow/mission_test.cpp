@@ -78,26 +78,40 @@ TEST_F(MissionTest, SetUpSwitchesOnTheChosenLevelItsModeAndPlacesThePlayer) {
     }
 }
 
-// Mended fault: a hand-edited or corrupt "Level_No" used to index the level lists.
+// Mended faults: a hand-edited or corrupt "Level_No" used to index the level lists, and to
+// overflow at the ends of the int range.
 TEST_F(MissionTest, LevelNumberOutsideOneToFortyGivesNoContentAndSaysWhy) {
-    for (int levelNo : {0, 41, -3, 2000000000}) {
-        SCOPED_TRACE(levelNo);
+    constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+    struct Case { int levelNo; int levelnum; };
+    for (Case c : {Case{0, -1}, Case{41, 40}, Case{-3, -4}, Case{2000000000, 1999999999}, Case{kMin, kMin},
+                   Case{kMax, kMax - 1}}) {
+        SCOPED_TRACE(c.levelNo);
         game::resetFlowStatics();
         world = std::make_unique<sk::World>();
         logs->clear();
         world->log().addSink(logs);
-        play(levelNo);
+        play(c.levelNo);
         frames(120);
 
+        EXPECT_EQ(gm().levelnum, c.levelnum);
         for (int i = 0; i < 40; ++i) EXPECT_FALSE(levelEntity(*world, i).activeSelf());
         for (auto& e : gm().env) EXPECT_FALSE(e->activeSelf());
         EXPECT_FALSE(gm().Sound->isPlaying());
-        EXPECT_TRUE(logs->contains("\"Level_No\" is " + std::to_string(levelNo)));
+        EXPECT_TRUE(logs->contains("\"Level_No\" is " + std::to_string(c.levelNo)));
         // Nothing to fight: the mission is won at once, and no countdown ever runs.
         EXPECT_TRUE(gm().Win_Panel->activeSelf());
         EXPECT_FALSE(GameManager::m_startTimer);
         EXPECT_EQ(label(*world, "kill"), "0");
     }
+}
+
+// Mended fault: Menu.levelnum + 1 overflowed for a menu choice of INT_MAX.
+TEST_F(MissionTest, AWinAfterTheLastIntUnlocksTheKeyPastItWithoutOverflow) {
+    play(1, GameplaySetup().enemiesIn(0, 0));
+    game::Menu::levelnum = std::numeric_limits<int>::max();
+    frames(1);
+    ASSERT_TRUE(gm().Win_Panel->activeSelf());
+    EXPECT_EQ(world->prefs().getInt("LevelUnlocked2147483648"), 1);
 }
 
 TEST_F(MissionTest, LevelWithoutEnemiesIsWonInTheFirstFrameBeforeTheCountdown) {
@@ -205,6 +219,32 @@ TEST_F(MissionTest, DeathInTheFrameOfTheLastKillShowsBothPanelsAndPaysTwice) {
     EXPECT_EQ(cash(), 280);
     frames(5);
     EXPECT_EQ(cash(), 280);
+}
+
+// Mended fault: without a Failed_Panel every frame of isFail paid the reward again.
+TEST_F(MissionTest, AMissingEndPanelIsReportedOnceAtSetUpAndAFailureStillPaysOnlyOnce) {
+    struct Case { bool won; const char* logged; int cashAfter; };
+    for (Case c : {Case{false, "no Failed_Panel", 40}, Case{true, "no Win_Panel", 0}}) {
+        SCOPED_TRACE(c.logged);
+        game::resetFlowStatics();
+        world = std::make_unique<sk::World>();
+        logs->clear();
+        world->log().addSink(logs);
+        GameplaySetup setup;
+        (c.won ? setup.winPanel : setup.failedPanel) = false;
+        play(1, setup);
+        seconds(2);
+        game::uiManager::score = 40;
+        if (c.won) killAll(0);
+        else GameManager::isFail = true;
+        frames(10);
+
+        EXPECT_EQ(logs->count(c.logged), 1u);
+        EXPECT_EQ(cash(), c.cashAfter);
+        EXPECT_EQ(world->clock().timeScale(), c.won ? 1.0f : 0.0f);
+        EXPECT_EQ(label(*world, "Total1"), c.won ? "" : "40");
+        EXPECT_EQ(world->prefs().getInt("LevelUnlocked2"), 0);
+    }
 }
 
 TEST_F(MissionTest, WinUnlocksTheLevelAfterTheMenusChoiceOnceAndLogsIt) {
