@@ -245,6 +245,20 @@ TEST_F(MissionHooksTest, HealthPickupAddsTenPastTheMaximumOnlyWithAHealthBar) {
     }
 }
 
+TEST_F(MissionHooksTest, PlayerBarShowsHitPointsOverAHundredExceptInTheFrameAPickupIsApplied) {
+    player->hitPoints = 60;
+    frames(1);
+    EXPECT_FLOAT_EQ(player->Healthimage->fillAmount(), 0.6f);
+    player->Health_Check = true;
+    player->hitPoints = 50;
+    frames(1);  // this frame heals instead of drawing
+    EXPECT_EQ(player->hitPoints, 60);
+    EXPECT_FLOAT_EQ(player->Healthimage->fillAmount(), 0.6f);
+    player->hitPoints = 30;
+    frames(1);
+    EXPECT_FLOAT_EQ(player->Healthimage->fillAmount(), 0.3f);
+}
+
 TEST_F(MissionHooksTest, AmmunitionPickupRefillsThePublishedWeaponAndStays) {
     ASSERT_EQ(game::GameActiveWeapon::current.get(), weapon);
     int before = weapon->ammo;

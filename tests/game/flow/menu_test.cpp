@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 #include "game/ads/ad_manager.h"
 #include "game/flow/game_manager.h"
@@ -58,6 +59,12 @@ protected:
         prefs().setInt("Weapon_No", weaponNo);
         openMenu();
         ASSERT_EQ(press("Menu_Function", "Shop"), sk::PressResult::Clicked);
+    }
+
+    std::size_t linesExactly(const std::string& text) {
+        std::size_t n = 0;
+        for (auto& l : logs->lines()) n += l.text == text;
+        return n;
     }
 
     int menuIndex_ = -1;
@@ -148,7 +155,7 @@ TEST_F(MenuTest, ChoosingAnUnlockedLevelLoadsTheMissionSixSecondsLater) {
     EXPECT_EQ(Menu::levelnum, 1);
     EXPECT_FALSE(shown(m().Level_Selection));
     EXPECT_TRUE(shown(m().Loading));
-    EXPECT_TRUE(logs->contains("1"));
+    EXPECT_EQ(linesExactly("1"), 1u);
     seconds(5.9f);
     EXPECT_EQ(world->scenes().activeName(), "Menu");
     seconds(0.2f);
@@ -195,6 +202,58 @@ TEST_F(MenuTest, BackButtonsAndExitAskForTheSecondaryInterstitialDirectly) {
     m().Menu_Function("Exit");
     EXPECT_TRUE(app.quitRequested());
     EXPECT_EQ(secondaryInterstitialShows(), 3u);
+}
+
+TEST_F(MenuTest, PanelMusicAndLinkKeysDoTheirOneThingOverTheMainPanel) {
+    using Panel = sk::Ref<sk::Entity> Menu::*;
+    using Link = std::string Menu::*;
+    struct Case { const char* key; Panel panel; bool shows; Link link; std::optional<bool> music; };
+    for (Case c : {Case{"Sett", &Menu::SettingPanal, true, nullptr, {}},
+                   Case{"Coin", &Menu::DailyCoins, true, nullptr, {}},
+                   Case{"Tal", &Menu::Talent_Panal, true, nullptr, {}},
+                   Case{"Free", &Menu::Free_Panal, true, nullptr, {}},
+                   Case{"Sett_Back", &Menu::SettingPanal, false, nullptr, {}},
+                   Case{"Tal_Back", &Menu::Talent_Panal, false, nullptr, {}},
+                   Case{"Free_Back", &Menu::Free_Panal, false, nullptr, {}},
+                   Case{"GunSelBack", &Menu::GunSelection, false, nullptr, {}},
+                   Case{"On", nullptr, false, nullptr, true},
+                   Case{"Off", nullptr, false, nullptr, false},
+                   Case{"privacy", nullptr, false, &Menu::privacyLink, {}},
+                   Case{"rate", nullptr, false, &Menu::rateLink, {}},
+                   Case{"more", nullptr, false, &Menu::moreLink, {}},
+                   Case{"Zombie", nullptr, false, &Menu::ZombieLink, {}},
+                   Case{"Sniper", nullptr, false, &Menu::SniperLink, {}}}) {
+        SCOPED_TRACE(c.key);
+        openMenu();
+        const bool shopBack = std::string(c.key) == "GunSelBack";
+        if (shopBack) {
+            ASSERT_EQ(press("Menu_Function", "Shop"), sk::PressResult::Clicked);
+        }
+        if (c.panel) (m().*c.panel)->setActive(!c.shows);
+        if (c.music) {
+            if (*c.music) m().SD->stop();
+            else m().SD->play();
+        }
+        const auto& opened = world->service<sk::Application>().recorder()->opened();
+        const std::size_t linksBefore = opened.size(), clicksBefore = clicks(*world);
+        const std::size_t adsBefore = secondaryInterstitialShows();
+
+        m().Menu_Function(c.key);
+
+        EXPECT_EQ(clicks(*world), clicksBefore + 1);
+        EXPECT_TRUE(shown(m().Menu_Panel));  // these panels open over it; the shop's back shows it again
+        if (c.panel) {
+            EXPECT_EQ(shown(m().*c.panel), c.shows);
+        }
+        if (c.music) {
+            EXPECT_EQ(m().SD->isPlaying(), *c.music);
+        }
+        ASSERT_EQ(opened.size(), linksBefore + (c.link ? 1 : 0));
+        if (c.link) {
+            EXPECT_EQ(opened.back(), m().*c.link);
+        }
+        EXPECT_EQ(secondaryInterstitialShows(), adsBefore + (shopBack ? 1 : 0));
+    }
 }
 
 TEST_F(MenuTest, MenuStartShowsTheTwoSmallTopBannersAfterATenthOfASecond) {
