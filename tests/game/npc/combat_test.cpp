@@ -1,7 +1,9 @@
 // Engagements: the hold after a shot, the shoot range and angle, the search and its end,
 // and the hunter that never ends it.
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -60,25 +62,48 @@ TEST_F(Combat, ATargetExactlyAtShootRangeIsFacedButNotShot) {
     EXPECT_FALSE(s.nav->hasPath() && !s.nav->isStopped) << "holds, does not close in";
 }
 
-TEST_F(Combat, ATargetThreeAndAHalfDegreesOffIsTurnedToAndShotOnceWithinThreeDegrees) {
-    placePlayer(vec3(3, 0, 10));
-    Soldier s = soldier("Sentry", 2, vec3(0), 0);
-    frames(2);
-    s.entity->transform().setRotation(eulerToQuat({0, yawToPlayer(s.position()) + 3.5f, 0}));
-    EXPECT_NEAR(offFacing(s), 3.5f, 0.05f);
+TEST_F(Combat, ATargetOffTheFacingIsTurnedToAtTwentyTimesTheFrameTimeAndShotFromTheFirstStepWithinThreeDegrees) {
+    constexpr float dt = 1.0f / 60;
+    for (float offset : {3.5f, 30.0f}) {
+        SCOPED_TRACE(offset);
+        freshLevel();
+        placePlayer(vec3(3, 0, 10));
+        Soldier s = soldier("Sentry", 2, vec3(0), 0);
+        frames(2);
+        s.entity->transform().setRotation(eulerToQuat({0, yawToPlayer(s.position()) + offset, 0}));
 
-    float firstSight = -1;
-    ASSERT_TRUE(runUntil(
-        [&] {
-            if (s.ai->targetVisible && firstSight < 0) firstSight = now();
-            return !s.ai->attackFinished;
-        },
-        3));
-    EXPECT_LT(offFacing(s), 3.0f);
-    EXPECT_LE(now() - firstSight, 0.31f) << "shot at from the step that found it within 3 degrees";
-    EXPECT_EQ(s.animState(), 3);
-    ASSERT_TRUE(runUntil([&] { return s.ai->attackFinished; }, 2));
-    EXPECT_GT(s.attack->shotsFired, 0);
+        // Frame by frame until the shot starts: the facing's offset at the frame's end and
+        // whether an engagement step ran in it (each step that sees the target pushes the timeout).
+        struct Frame {
+            float off;
+            bool turning, step;
+        };
+        std::vector<Frame> seen;
+        float lastTimeout = s.ai->timeout;
+        ASSERT_TRUE(runUntil(
+            [&] {
+                seen.push_back({offFacing(s), s.ai->turning, s.ai->timeout != lastTimeout});
+                lastTimeout = s.ai->timeout;
+                return !s.ai->attackFinished;
+            },
+            3));
+        ASSERT_TRUE(seen.back().step) << "a shot starts only at a loop step";
+
+        auto turnStart = std::find_if(seen.begin(), seen.end(), [](const Frame& f) { return f.turning; });
+        ASSERT_NE(turnStart, seen.end());
+        ASSERT_NE(turnStart, seen.begin());
+        EXPECT_NEAR((turnStart - 1)->off, offset, 0.05f) << "nothing turned it before the engagement";
+        EXPECT_NEAR(turnStart->off, offset * (1 - 20 * dt), 0.01f * offset) << "one frame of the turn";
+
+        for (auto f = turnStart; f + 1 != seen.end(); ++f) {
+            if (!f->step) continue;
+            EXPECT_GE(f->off, 3.0f) << "held fire at a step " << (f - turnStart) << " frames into the turn";
+        }
+        EXPECT_LT(seen.back().off, 3.0f);
+
+        ASSERT_TRUE(runUntil([&] { return s.ai->attackFinished; }, 2));
+        EXPECT_GT(s.attack->shotsFired, 0);
+    }
 }
 
 TEST_F(Combat, ASearchEndsSixSecondsAfterTheLastSightingButAHunterNeverGivesUp) {
