@@ -1,5 +1,10 @@
 // The player's orders to allies, the quick-use joke, and the debug shapes.
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "platform/core/debug_draw.h"
@@ -126,9 +131,23 @@ public:
         return static_cast<std::size_t>(
             std::count_if(shapes.begin(), shapes.end(), [&](const Shape& s) { return s.sphere == sphere && s.color == color; }));
     }
+    // Centres of the spheres of a colour, or starts of every line, in drawing order.
+    std::vector<vec3> at(bool sphere, std::optional<Color> color = {}) const {
+        std::vector<vec3> out;
+        for (const Shape& s : shapes)
+            if (s.sphere == sphere && (!color || s.color == *color)) out.push_back(s.a);
+        return out;
+    }
 };
 
-TEST_F(Orders, DebugShapesAreDrawnOnlyWhenAskedAndColourTheLineOfSight) {
+void expectAt(const std::vector<vec3>& got, const std::vector<vec3>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < got.size(); ++i)
+        EXPECT_LT(distance(got[i], want[i]), 1e-4f) << what << " " << i << ": (" << got[i].x << ", " << got[i].y << ", "
+                                                    << got[i].z << ")";
+}
+
+TEST_F(Orders, DebugShapesAreDrawnOnlyWhenAskedAtTheSoldiersPoseAndColourTheLineOfSight) {
     placePlayer(vec3(0, 0, 10));
     player->setLayer(kIgnoreRaycastLayer);  // the line test runs to a point inside the player
     Soldier s = soldier("Sentry", 2, vec3(0), 0);
@@ -138,6 +157,8 @@ TEST_F(Orders, DebugShapesAreDrawnOnlyWhenAskedAndColourTheLineOfSight) {
     EXPECT_TRUE(off.shapes.empty());
 
     s.ai->drawDebugGizmos = true;
+    // Turned and leaning sideways, so its own up, forward and left all differ from the world's.
+    s.entity->transform().setRotation(eulerToQuat({0, 30, 20}));
     RecordingDraw clear;
     s.ai->onDrawDebug(clear);
     EXPECT_EQ(clear.count(true, Color::yellow()), 1u);
@@ -146,6 +167,20 @@ TEST_F(Orders, DebugShapesAreDrawnOnlyWhenAskedAndColourTheLineOfSight) {
     EXPECT_EQ(clear.count(false, Color::green()), 1u);
     EXPECT_EQ(clear.count(false, Color::yellow()), 1u) << "the line to the target";
     EXPECT_EQ(clear.count(true, Color::blue()), 2u);
+
+    const vec3 pos = s.position();
+    const float h = s.ai->eyeHeight;
+    const vec3 e = pos + s.entity->transform().up() * h;
+    const float yaw = glm::radians(30.0f);
+    const vec3 ahead(std::sin(yaw), 0, std::cos(yaw));
+    const vec3 left(-std::cos(yaw), 0, std::sin(yaw));
+    const float r = s.nav->radius;
+    ASSERT_GT(distance(e, pos + kUp * h), 0.1f) << "the lean sets the two eye points apart";
+    expectAt(clear.at(true, Color::yellow()), {pos}, "yellow: the position");
+    expectAt(clear.at(true, Color::red()), {pos + kUp * h}, "red: raised along world up");
+    expectAt(clear.at(true, Color::green()), {s.ai->lastVisibleTargetPosition, e + ahead * 0.6f}, "green: aim point, ahead of E");
+    expectAt(clear.at(true, Color::blue()), {e + left * r, e - left * r}, "blue: E to the left and right");
+    expectAt(clear.at(false), {e, e}, "lines leave E");
 
     wall(vec3(0, 1.5f, 5), vec3(6, 3, 0.4f));
     RecordingDraw blocked;
