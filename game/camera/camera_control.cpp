@@ -78,8 +78,12 @@ void CameraControl::start() {
     currentDistance = 0;
     zoomDistance = 0;
 
-    // A rig with a missing part would fault on its first frame; say what is missing and
-    // where, and keep the camera still instead.
+    // A rig with a missing part would fault on its first frame; keep the camera still
+    // instead.
+    rigComplete("lacks");
+}
+
+std::string CameraControl::missingParts() const {
     std::string missing;
     auto need = [&missing](const auto& present, const char* what) {
         if (present) return;
@@ -88,7 +92,7 @@ void CameraControl::start() {
     };
     need(playerObj, "playerObj");
     need(mainCameraTransform, "main camera");
-    need(parent, "parent entity (mouse look, animator)");
+    need(transform().parent(), "parent entity (mouse look, animator)");
     need(mainCameraTransform && mainCameraTransform->parent(), "view pivot (the main camera's parent)");
     need(FPSPlayerComponent, "player controller on playerObj");
     need(weaponObj, "weapons entity of the player controller");
@@ -100,11 +104,16 @@ void CameraControl::start() {
     need(PlayerWeaponsComponent, "weapon inventory on weaponObj");
     need(InputComponent, "input mapper on playerObj");
     need(AnimatorComponent, "animator on the camera's entity");
-    if (!missing.empty()) {
-        world().log().error("CameraControl on " + entity().path() + ": the rig lacks " + missing +
-                            "; the camera is switched off");
-        setEnabled(false);
-    }
+    return missing;
+}
+
+bool CameraControl::rigComplete(const char* verb) {
+    const std::string missing = missingParts();
+    if (missing.empty()) return true;
+    world().log().error("CameraControl on " + entity().path() + ": the rig " + verb + " " + missing +
+                        "; the camera is switched off");
+    setEnabled(false);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -122,6 +131,9 @@ float CameraControl::AdjustLineOfSight(vec3 target, vec3 direction) {
 // The frame
 
 void CameraControl::update() {
+    // Scene parts can be destroyed under us (a scripted event, the player's own weapons);
+    // every stage below reads them unchecked.
+    if (!rigComplete("lost")) return;
     if (frameRuns()) {
         refreshCurrentWeapon();
         if (allowThirdPerson) cameraToggle();

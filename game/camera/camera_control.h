@@ -11,12 +11,15 @@
 // Transforms the rig works on: the main camera, its parent (the view pivot), our own
 // transform (first-person roll and bob angles) and the player's (the anchor).
 
+#include <string>
+
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 #include "platform/kit/camera_rig_link.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/raycast_hit.h"
+#include "platform/physics/raycast_hit_codec.h"
 
 namespace sk {
 class ActiveWeapon;
@@ -162,9 +165,10 @@ public:
     static float ClampAngle(float angle, float min, float max);
 
     // Set-up: finds every part of the rig. The scene must supply all but the world
-    // recentre and the player body.
+    // recentre and the player body; a rig that lacks one is logged and switched off.
     void start() override;
-    // One frame of the rig, stage by stage.
+    // One frame of the rig, stage by stage. A required part destroyed mid-scene switches
+    // the camera off the same way, before anything reads it.
     void update() override;
 
     template <class T>
@@ -176,6 +180,11 @@ private:
     // Obstacle correction for the shoulder camera: 0 when nothing that counts is hit,
     // else at most rayTestPadding.
     float AdjustLineOfSight(sk::vec3 target, sk::vec3 direction);
+
+    // The required parts that are not there, by name; empty when the rig is whole.
+    std::string missingParts() const;
+    // Logs what is missing with our path and switches the camera off; false then.
+    bool rigComplete(const char* verb);
 
     // The stages of update(), in their order.
     bool frameRuns() const;
@@ -287,6 +296,7 @@ void CameraControl::describe(sk::FieldTable<T>& t) {
         .field("smoothedDistance", &T::smoothedDistance)
         .field("targetDistance", &T::targetDistance)
         .field("currentDistance", &T::currentDistance)
+        .field("hit", &T::hit)
         .field("direction", &T::direction)
         .field("camRotation", &T::camRotation)
         .field("tpSwitching", &T::tpSwitching)

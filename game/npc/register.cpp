@@ -3,7 +3,7 @@
 #include "game/npc/ai.h"
 #include "game/npc/laser_pointer.h"
 #include "game/npc/npc_attack.h"
-#include "game/npc/raycast_hit_codec.h"
+#include "platform/physics/raycast_hit_codec.h"
 #include "platform/core/field_codecs.h"
 #include "platform/kit/active_weapon.h"
 #include "platform/kit/damage_receiver.h"

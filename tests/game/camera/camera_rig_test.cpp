@@ -38,6 +38,7 @@ TEST_F(CameraSetUp, FindsEveryPartAndLeavesTheRecentreEmptyWhenThePlayerHasNone)
     EXPECT_EQ(cam->mainCameraTransform.get(), &camera->transform());
     EXPECT_TRUE(field("WorldRecenterComponent").is_null());
     EXPECT_EQ(v2("offsetAmt"), cam->offset);
+    EXPECT_EQ(field("hit"), (nlohmann::json{{"point", {0, 0, 0}}, {"normal", {0, 0, 0}}, {"distance", 0}}));
     EXPECT_TRUE(cam->enabled());
     EXPECT_TRUE(logs->lines().empty());
 }
@@ -57,6 +58,30 @@ TEST_F(CameraSetUp, AnIncompleteRigIsLoggedWithItsPathAndStaysStill) {
     EXPECT_NE(line.find("playerObj"), std::string::npos) << line;
     EXPECT_FALSE(cam->enabled());
 }
+
+// Mended fault: a required part destroyed mid-scene used to fault the next frame.
+class PartLostMidRun : public CameraRigTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PartLostMidRun, IsLoggedOnceWithThePathAndTheCameraStops) {
+    if (GetParam()) enterThirdPerson();
+    else frames(5);
+    ASSERT_TRUE(logs->lines().empty());
+    world->destroy(*weapons);
+    frames(1);  // gone at the end of this frame
+    const vec3 cameraAt = camera->transform().position();
+    frames(5);
+
+    ASSERT_EQ(logs->lines().size(), 1u);
+    const std::string& line = logs->lines()[0].text;
+    EXPECT_NE(line.find("Camera Rig/Main Camera: the rig lost weapons entity of the player controller"),
+              std::string::npos)
+        << line;
+    EXPECT_FALSE(cam->enabled());
+    EXPECT_EQ(camera->transform().position(), cameraAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(CameraControl, PartLostMidRun, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "ThirdPerson" : "FirstPerson"); });
 
 // AdjustLineOfSight casts from far off the player so only the test's walls count.
 struct SightCase {

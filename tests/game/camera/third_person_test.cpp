@@ -11,6 +11,7 @@
 #include "platform/kit/input_mapper.h"
 #include "platform/kit/mouse_look.h"
 #include "platform/kit/player_motor.h"
+#include "platform/kit/weapon_inventory.h"
 #include "tests/game/camera/camera_rig_fixture.h"
 
 namespace sk::testing {
@@ -82,6 +83,17 @@ TEST_F(ThirdPerson, HoldingTheToggleOrbitsAndALongHoldDoesNotSwitchBack) {
     seconds(1);
     EXPECT_FALSE(flag("tpSwitching"));
     EXPECT_TRUE(cam->thirdPersonActive);
+}
+
+TEST_F(ThirdPerson, AHoldReleasedInsideThirtyFrameTimesIsATapEvenAfterOrbitingBegan) {
+    enterThirdPerson();
+    hold(Action::CameraToggle);
+    seconds(0.3f);  // 18 frames at 60 fps: past 0.2 s, inside 30 frame times
+    ASSERT_TRUE(cam->rotating);
+    release(Action::CameraToggle);
+    frames(1);
+    EXPECT_TRUE(flag("tpSwitching"));
+    EXPECT_FALSE(cam->rotating);
 }
 
 TEST_F(ThirdPerson, ScrollZoomsOnlyWhileOrbitingAndStaysWithinTheLimits) {
@@ -236,6 +248,90 @@ INSTANTIATE_TEST_SUITE_P(CameraControl, Obstacle,
                                            ObstacleCase{"Usable", "Usable", false},
                                            ObstacleCase{"NoHitMark", "NoHitMark", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each of these alone decides the placement of an otherwise idle shoulder camera.
+enum class Busy { Nothing, Orbiting, MoveX, MoveY, Fire, Grenade, Melee, JustReleasedFire, OffhandThrow,
+                  ConstantLooking, Zoomed };
+
+struct PlacementCase {
+    const char* name;
+    Busy busy;
+    bool freeOrbit;
+};
+
+class Placement : public CameraRigTest, public ::testing::WithParamInterface<PlacementCase> {
+protected:
+    void make(Busy b) {
+        switch (b) {
+            case Busy::Nothing: break;
+            case Busy::Orbiting:
+                hold(Action::CameraToggle);
+                seconds(0.3f);
+                ASSERT_TRUE(cam->rotating);
+                break;
+            case Busy::MoveX: keys->setAxis(Axis::MoveX, -1); break;
+            case Busy::MoveY: keys->setAxis(Axis::MoveY, 1); break;
+            case Busy::Fire: hold(Action::Fire); break;
+            case Busy::Grenade: hold(Action::Grenade); break;
+            case Busy::Melee: hold(Action::Melee); break;  // pressed in the next frame
+            case Busy::JustReleasedFire: rifle->releaseTime = world->clock().time(); break;
+            case Busy::OffhandThrow: inventory->offhandThrowActive = true; break;
+            case Busy::ConstantLooking: cam->constantLooking = true; break;
+            case Busy::Zoomed: hold(Action::Zoom); break;
+        }
+    }
+};
+
+TEST_P(Placement, FreeOrbitTurnsTheMainCameraAndFollowModeTheViewPivot) {
+    const PlacementCase& c = GetParam();
+    enterThirdPerson();
+    make(c.busy);
+    look->heading += 40;  // so camRotation moves away from where the pivot was left
+    frames(1);
+
+    const quat camRotation = rotation("camRotation");
+    const float pivotOff = angleOf(pivot->transform().rotation(), camRotation);
+    if (c.freeOrbit) {
+        EXPECT_LT(angleOf(camera->transform().rotation(), camRotation), 1e-3f);
+        EXPECT_GT(pivotOff, 0.05f);  // the pivot keeps its own heading
+    } else {
+        EXPECT_LT(pivotOff, 1e-3f);
+    }
+    EXPECT_EQ(look->idleRotate, c.freeOrbit);
+    EXPECT_EQ(flag("idleRotating"), c.freeOrbit);  // never orbiting while moving here
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CameraControl, Placement,
+    ::testing::Values(PlacementCase{"Idle", Busy::Nothing, true}, PlacementCase{"Orbiting", Busy::Orbiting, true},
+                      PlacementCase{"MoveX", Busy::MoveX, false}, PlacementCase{"MoveY", Busy::MoveY, false},
+                      PlacementCase{"Fire", Busy::Fire, false}, PlacementCase{"Grenade", Busy::Grenade, false},
+                      PlacementCase{"Melee", Busy::Melee, false},
+                      PlacementCase{"JustReleasedFire", Busy::JustReleasedFire, false},
+                      PlacementCase{"OffhandThrow", Busy::OffhandThrow, false},
+                      PlacementCase{"ConstantLooking", Busy::ConstantLooking, false},
+                      PlacementCase{"Zoomed", Busy::Zoomed, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ThirdPerson, OrbitingWhileMovingHandsThePivotsHeadingBackToTheMouseLook) {
+    enterThirdPerson();
+    keys->setAxis(Axis::MoveY, 1);
+    frames(1);  // follow mode: the pivot carries the view
+    hold(Action::CameraToggle);
+    seconds(0.6f);  // a long hold: orbiting, and its release is no tap
+    ASSERT_TRUE(cam->rotating);
+    EXPECT_TRUE(flag("rotated"));
+    look->heading += 70;  // the player swings the camera round while walking on
+    seconds(0.5f);
+
+    const float pivotHeading = pivot->transform().eulerAngles().y;
+    ASSERT_GT(std::abs(look->heading - pivotHeading), 30);
+    release(Action::CameraToggle);
+    frames(1);  // still moving: follow mode again
+    EXPECT_FLOAT_EQ(look->heading, pivotHeading);
+    EXPECT_FALSE(flag("rotated"));
+    EXPECT_FALSE(flag("tpSwitching"));
+}
 
 TEST_F(ThirdPerson, TheExitLooksWhereTheOrbitLookedWithRecoilCleared) {
     enterThirdPerson();

@@ -1,6 +1,6 @@
 #pragma once
-// RaycastHit as a field value, so the soldier's sight-ray state shows in the inspector and
-// the scenario runner. Only the point, the normal and the distance travel: the collider
+// RaycastHit as a field value, so a component's kept hit shows in the inspector and the
+// scenario runner. Only the point, the normal and the distance travel: the collider
 // pointers of a hit are good for the frame of its query alone, so they are never written
 // and never read back.
 
