@@ -60,8 +60,12 @@ void GameManager::setUpLevel() {
     }
 
     if (Player_FPS) Player = &Player_FPS->transform();
+    levelSwitchedOn = false;
     if (mode >= 0)
-        if (auto* e = listEntry(*this, Levels, levelnum, "Levels"); e && *e) (*e)->setActive(true);
+        if (auto* e = listEntry(*this, Levels, levelnum, "Levels"); e && *e) {
+            (*e)->setActive(true);
+            levelSwitchedOn = true;
+        }
     if (auto* e = listEntry(*this, paths, 2, "paths"); e && *e) (*e)->setActive(true);
 
     // Only now: the starting point usually sits inside the level just switched on.
@@ -81,6 +85,9 @@ void GameManager::setUpLevel() {
 // Said once here rather than silently every frame: what this scene cannot do.
 void GameManager::reportMissingScenery() {
     const std::string where = "GameManager " + entity().path() + ": ";
+    if (!levelSwitchedOn)
+        world().log().error(where + "no level is switched on, so the mission is never won; it is left through its "
+                                    "pause and panel buttons");
     if (!Win_Panel) world().log().error(where + "no Win_Panel; the mission can never be won");
     if (!Failed_Panel) world().log().error(where + "no Failed_Panel; a failed mission is paid once and shows no panel");
 }
@@ -110,7 +117,8 @@ void GameManager::update() {
     enemiesleft = static_cast<int>(world().countActiveWithTag("Finish"));
     show(Enemy, std::to_string(enemiesleft));
 
-    if (enemiesleft == 0 && Win_Panel && !Win_Panel->activeSelf()) Win();
+    // No level on, no enemies to count: zero of them is no victory.
+    if (enemiesleft == 0 && levelSwitchedOn && Win_Panel && !Win_Panel->activeSelf()) Win();
     if (isFail) Failed();
 
     if (m_startTimer && m_leftTime > 0) {

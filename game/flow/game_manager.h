@@ -106,7 +106,8 @@ public:
     }
 
 private:
-    bool failurePaid = false;  // stands in for an active Failed_Panel when the scene has none
+    bool levelSwitchedOn = false;  // set-up found the chosen level's content
+    bool failurePaid = false;      // stands in for an active Failed_Panel when the scene has none
 
     void setUpLevel();
     void reportMissingScenery();

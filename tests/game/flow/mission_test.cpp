@@ -78,9 +78,9 @@ TEST_F(MissionTest, SetUpSwitchesOnTheChosenLevelItsModeAndPlacesThePlayer) {
     }
 }
 
-// Mended faults: a hand-edited or corrupt "Level_No" used to index the level lists, and to
-// overflow at the ends of the int range.
-TEST_F(MissionTest, LevelNumberOutsideOneToFortyGivesNoContentAndSaysWhy) {
+// Mended faults: a hand-edited or corrupt "Level_No" used to index the level lists, to
+// overflow at the ends of the int range, and to hand out a free win (no level, no enemies).
+TEST_F(MissionTest, LevelNumberOutsideOneToFortyGivesNoContentNoWinAndSaysWhyOnce) {
     constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
     struct Case { int levelNo; int levelnum; };
     for (Case c : {Case{0, -1}, Case{41, 40}, Case{-3, -4}, Case{2000000000, 1999999999}, Case{kMin, kMin},
@@ -90,6 +90,7 @@ TEST_F(MissionTest, LevelNumberOutsideOneToFortyGivesNoContentAndSaysWhy) {
         world = std::make_unique<sk::World>();
         logs->clear();
         world->log().addSink(logs);
+        world->prefs().setInt("Cash", 10);
         play(c.levelNo);
         frames(120);
 
@@ -98,10 +99,13 @@ TEST_F(MissionTest, LevelNumberOutsideOneToFortyGivesNoContentAndSaysWhy) {
         for (auto& e : gm().env) EXPECT_FALSE(e->activeSelf());
         EXPECT_FALSE(gm().Sound->isPlaying());
         EXPECT_TRUE(logs->contains("\"Level_No\" is " + std::to_string(c.levelNo)));
-        // Nothing to fight: the mission is won at once, and no countdown ever runs.
-        EXPECT_TRUE(gm().Win_Panel->activeSelf());
+        EXPECT_EQ(logs->count("no level is switched on, so the mission is never won"), 1u);
+        EXPECT_EQ(label(*world, "Enemy"), "0");
+        EXPECT_FALSE(gm().Win_Panel->activeSelf());
         EXPECT_FALSE(GameManager::m_startTimer);
-        EXPECT_EQ(label(*world, "kill"), "0");
+        EXPECT_EQ(cash(), 10);
+        EXPECT_FALSE(world->prefs().hasKey("LevelUnlocked" + std::to_string(std::int64_t{c.levelNo} + 1)));
+        EXPECT_EQ(world->clock().timeScale(), 1.0f);  // still playable: the pause menu leaves
     }
 }
 
