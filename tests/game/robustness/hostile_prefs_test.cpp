@@ -113,6 +113,22 @@ void somewhereToGo(HostileGame& g) {
                  sk::findButtons(g.world(), "Menu_Function", "M1").empty());
 }
 
+// A mission with no level in it: nothing to win and nothing paid, and the pause panel's
+// menu button leads back to a menu from which the player goes on.
+void leftThroughThePausePanel(HostileGame& g) {
+    g.frames(3 * 60);
+    auto* gm = g.world().findObjectOfType<game::GameManager>();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_FALSE(shown(gm->Win_Panel)) << "a win with nothing fought";
+    EXPECT_FALSE(shown(gm->Failed_Panel));
+    EXPECT_FALSE(g.logs().contains("(mission reward)"));
+    press(g.world(), "Game_Function", "Pause");
+    g.frames(1);
+    press(g.world(), "Game_Function", "Menu");
+    g.frames(2);
+    EXPECT_EQ(g.world().scenes().activeName(), "Splash");  // the menu button starts over at build index 0
+}
+
 // A shop position past the list opens the first one.
 void shopOpensOnTheFirstPosition(HostileGame& g) {
     press(g.world(), "Menu_Function", "Shop");
@@ -144,7 +160,7 @@ void debtBuysNothing(HostileGame& g) {
 }
 
 // A loadout count past the slots gives every slot there is.
-void everySlotAndTheClock(HostileGame& g) {
+void everySlot(HostileGame& g) {
     auto* inventory = g.world().findObjectOfType<game::GameWeaponInventory>();
     ASSERT_NE(inventory, nullptr);
     ASSERT_GT(inventory->slotCount(), 1);
@@ -157,9 +173,9 @@ struct HostileCase {
     const char* scene;  // empty: build index 0, through the splashes and the menu
     // Every warning and error line contains one of these, and each is in some line.
     std::vector<std::string> problems;
+    std::function<void(HostileGame&)> atStart;  // before the autopilot takes the controls
     std::function<void(HostileGame&)> atMenu;
     std::function<void(HostileGame&)> afterPlay;
-    bool instantWin = false;  // no level content: nothing to fight, the win panel at once
     const char* awaitingFix = nullptr;  // a fault found here whose mend lies in another room
 };
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
@@ -168,27 +184,30 @@ std::string levelNoError(int v) {
     return "\"Level_No\" is " + std::to_string(v) + ", not a level from 1 to 40; no level content is switched on";
 }
 const char* kNoStart = "no active entity tagged \"StartingPoint\"";
-const char* kNoKillCount = "KillCount has no entry";
+const char* kNoLevel = "no level is switched on, so the mission is never won";
+// the mission clock's lists have no entry for such a level, so the clock never starts
+const char* kNoMinutes = "min has no entry";
+const char* kNoSeconds = "sec has no entry";
 const char* kBlankMenu = "Menu::start hides the main panel and shows no level list for a \"Level_No\" outside 1..40: a menu with nothing to press";
 
 std::vector<HostileCase> cases() {
     return {
-        {"CashNearTheTopSaturates", {{"Cash", kMax - 50}, {"Level_No", 1}}, kMission, {}, {}, {}},
-        {"NegativeCash", {{"Cash", -500}}, "", {}, debtBuysNothing, {}},
-        {"LevelNoZeroInTheMission", {{"Level_No", 0}}, kMission, {levelNoError(0), kNoStart, kNoKillCount + std::string(" -1")}, {}, {}, true},
-        {"LevelNo41InTheMission", {{"Level_No", 41}}, kMission, {levelNoError(41), kNoStart, kNoKillCount + std::string(" 40")}, {}, {}, true},
-        {"LevelNoMinus7InTheMission", {{"Level_No", -7}}, kMission, {levelNoError(-7), kNoStart, kNoKillCount + std::string(" -8")}, {}, {}, true},
-        {"LevelNoZeroAtTheMenu", {{"Level_No", 0}, {"IsNext", 1}}, "", {"\"Level_No\" is 0"}, somewhereToGo, {}, false,
-         kBlankMenu},
-        {"LevelNo41AtTheMenu", {{"Level_No", 41}, {"IsNext", 1}}, "", {"\"Level_No\" is 41"}, somewhereToGo, {}, false,
-         kBlankMenu},
-        {"LevelNoMinus7AtTheMenu", {{"Level_No", -7}, {"IsNext", 1}}, "", {"\"Level_No\" is -7"}, somewhereToGo, {}, false,
-         kBlankMenu},
+        {"CashNearTheTopSaturates", {{"Cash", kMax - 50}, {"Level_No", 1}}, kMission, {}, {}, {}, {}},
+        {"NegativeCash", {{"Cash", -500}}, "", {}, {}, debtBuysNothing, {}},
+        {"LevelNoZeroInTheMission", {{"Level_No", 0}}, kMission, {levelNoError(0), kNoStart, kNoLevel, kNoMinutes, kNoSeconds},
+         leftThroughThePausePanel, {}, {}},
+        {"LevelNo41InTheMission", {{"Level_No", 41}}, kMission, {levelNoError(41), kNoStart, kNoLevel, kNoMinutes, kNoSeconds},
+         leftThroughThePausePanel, {}, {}},
+        {"LevelNoMinus7InTheMission", {{"Level_No", -7}}, kMission, {levelNoError(-7), kNoStart, kNoLevel, kNoMinutes, kNoSeconds},
+         leftThroughThePausePanel, {}, {}},
+        {"LevelNoZeroAtTheMenu", {{"Level_No", 0}, {"IsNext", 1}}, "", {"\"Level_No\" is 0"}, {}, somewhereToGo, {}, kBlankMenu},
+        {"LevelNo41AtTheMenu", {{"Level_No", 41}, {"IsNext", 1}}, "", {"\"Level_No\" is 41"}, {}, somewhereToGo, {}, kBlankMenu},
+        {"LevelNoMinus7AtTheMenu", {{"Level_No", -7}, {"IsNext", 1}}, "", {"\"Level_No\" is -7"}, {}, somewhereToGo, {}, kBlankMenu},
         {"TwoBillionWeapons", {{"TotalWeaponsInInventry", 2'000'000'000}, {"Level_No", 1}}, kMission,
-         {"\"TotalWeaponsInInventry\" is 2000000000 but there are 6 weapon slots; giving those"}, {}, everySlotAndTheClock},
+         {"\"TotalWeaponsInInventry\" is 2000000000 but there are 6 weapon slots; giving those"}, {}, {}, everySlot},
         {"WeaponNo9", {{"Weapon_No", 9}}, "", {"\"Weapon_No\" is 9, not a shop position from 0 to 5; the shop opens on position 0"},
-         shopOpensOnTheFirstPosition, {}},
-        {"CO2", {{"CO", 2}}, "", {}, {}, {}},
+         {}, shopOpensOnTheFirstPosition, {}},
+        {"CO2", {{"CO", 2}}, "", {}, {}, {}, {}},
     };
 }
 
@@ -201,7 +220,8 @@ TEST_P(HostileValueTest, KeepsPlayingToTheEndPanelAndKeepsTheMoneyRules) {
     ASSERT_TRUE(g.ready());
     std::int64_t cashBefore = g.world().prefs().getInt("Cash");
 
-    g.play(c.instantWin ? 5.0f : 120.0f, c.atMenu);
+    if (c.atStart) c.atStart(g);
+    g.play(120.0f, c.atMenu);
 
     ASSERT_TRUE(g.pilot().finished()) << "still playing on scene '" << g.world().scenes().activeName() << "'";
     EXPECT_EQ(g.pilot().problem(), "");
@@ -212,8 +232,7 @@ TEST_P(HostileValueTest, KeepsPlayingToTheEndPanelAndKeepsTheMoneyRules) {
     auto* gm = g.world().findObjectOfType<game::GameManager>();
     ASSERT_NE(gm, nullptr);
     EXPECT_TRUE(shown(gm->Win_Panel));
-    if (c.instantWin) EXPECT_EQ(m.missionCash + m.headshots, 0);
-    else EXPECT_GT(m.missionCash, 0);
+    EXPECT_GT(m.missionCash, 0);
 
     std::int64_t reward = std::int64_t{m.missionCash} + 100 * std::int64_t{m.headshots};
     std::int32_t expected = static_cast<std::int32_t>(std::min<std::int64_t>(cashBefore + reward, kMax));
