@@ -1,5 +1,5 @@
 // Engagements: the hold after a shot, the shoot range and angle, the search and its end,
-// and the hunter that never ends it.
+// the hunter that never ends it, the voice, the model's yaw and the turn's own end.
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +10,8 @@
 #include "game/npc/npc_attack.h"
 #include "platform/core/world.h"
 #include "platform/kit/player_motor.h"
+#include "platform/media/audio_source.h"
+#include "platform/media/audio_system.h"
 #include "platform/kit/waypoint_group.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "tests/game/npc/npc_level.h"
@@ -136,6 +138,100 @@ TEST_F(Combat, ASearchEndsSixSecondsAfterTheLastSightingButAHunterNeverGivesUp) 
         EXPECT_LT(now(), hidden + 6 + 0.4f);
         EXPECT_FALSE(s.ai->heardPlayer);
         EXPECT_TRUE(s.nav->isStopped) << "stops where it stands";
+    }
+}
+
+TEST_F(Combat, TheAlertIsShoutedFirstTauntsFollowItAndAShotCutsTheVoiceWhenAskedTo) {
+    struct Case {
+        const char* what;
+        bool alerts;
+        bool cancel;
+        const char* first;  // the engagement's opening line
+        bool speakingAfterShot;
+    };
+    for (Case c : {Case{"alert then taunts", true, false, "Alert", true},
+                   Case{"taunts at once without alerts", false, false, "Taunt", true},
+                   Case{"a shot cuts the voice", true, true, "Alert", false}}) {
+        SCOPED_TRACE(c.what);
+        freshLevel();
+        placePlayer(vec3(25, 0, 25));  // out of range until the taunt delay has passed
+        Soldier s = soldier("Sentry", 2, vec3(0), 0, [&](game::AI& ai) {
+            ai.tauntSnds = {clip("Taunt", 5)};
+            if (c.alerts) ai.alertSnds = {clip("Alert", 5)};
+            ai.tauntChance = 1;
+            ai.cancelAttackTaunt = c.cancel;
+        });
+        seconds(3);
+        placePlayer(vec3(0, 0, 8));
+        ASSERT_TRUE(runUntil([&] { return s.ai->targetVisible; }, 1));
+        const float engaged = now();
+
+        ASSERT_TRUE(runUntil([&] { return s.attack->shotsFired > 0; }, 2));
+        EXPECT_EQ(s.ai->vocalFx->isPlaying(), c.speakingAfterShot);
+
+        seconds(5);
+        std::vector<const PlayedSound*> lines;
+        for (const PlayedSound& p : world->service<AudioSystem>().played())
+            if (p.clip == "Alert" || p.clip == "Taunt") lines.push_back(&p);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[0]->clip, c.first);
+        EXPECT_NEAR(lines[0]->time, engaged, 1e-4) << "spoken at the engagement's first step";
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i]->clip, "Taunt") << "one alert per engagement, taunts after it";
+            EXPECT_GT(lines[i]->time - lines[i - 1]->time, 2) << "the taunt delay";
+        }
+    }
+}
+
+TEST_F(Combat, TheAnimatedModelTurnsToItsIdleOrMovingYawAtOneHundredAndEightyDegreesASecond) {
+    Entity* model = nullptr;
+    Soldier s = soldier("Sentry", 1, vec3(0), 0, [&](game::AI& ai) {
+        model = &world->createEntity("Model", &ai.transform());
+        ai.objectWithAnims = &model->transform();
+        ai.idleYaw = 45;
+        ai.movingYaw = -30;
+    });
+    placePlayer(vec3(0, 0, -25));
+    // Frames until the offset lands on `goal`: each moves it 180 x the frame time, the last no more.
+    auto turnsTo = [&](float goal) {
+        float was = s.ai->yawAmt;
+        for (int n = 1; s.ai->yawAmt != goal && n < 100; ++n) {
+            frames(1);
+            float step = std::abs(s.ai->yawAmt - was);
+            if (s.ai->yawAmt != goal) EXPECT_NEAR(step, 3, 1e-3f) << "frame " << n;
+            else EXPECT_LE(step, 3 + 1e-3f);
+            was = s.ai->yawAmt;
+        }
+        ASSERT_EQ(s.ai->yawAmt, goal);
+        EXPECT_LT(glm::angle(model->transform().localRotation() * glm::inverse(eulerToQuat({0, goal, 0}))), 1e-3f);
+    };
+    ASSERT_TRUE(runUntil([&] { return s.ai->yawAmt != 0; }, 0.2f));
+    turnsTo(45);
+
+    s.ai->GoToPosition(vec3(15, 0, 0), true);
+    ASSERT_TRUE(runUntil([&] { return s.ai->stepInterval > 0; }, 0.5f));
+    turnsTo(-30);
+}
+
+TEST_F(Combat, ATurnTowardAPointOnTheSoldiersOwnXOrZLineEndsAtOnce) {
+    struct Case {
+        const char* what;
+        vec3 point;
+        bool ends;
+    };
+    for (Case c : {Case{"same x", vec3(2, 0, 9), true}, Case{"same z", vec3(-7, 0, 3), true},
+                   Case{"neither", vec3(-5, 0, 9), false}}) {
+        SCOPED_TRACE(c.what);
+        freshLevel();
+        placePlayer(vec3(0, 0, -25));
+        Soldier s = soldier("Ally", 1, vec3(2, 0, 3), 30);
+        seconds(1.5f);
+        const quat before = s.entity->transform().rotation();
+        RoutineHandle turn = s.ai->startRoutine(s.ai->RotateTowards(c.point, 10, 2, false));
+        EXPECT_EQ(turn.running(), !c.ends);
+        EXPECT_EQ(s.ai->turning, !c.ends);
+        frames(1);
+        EXPECT_EQ(s.entity->transform().rotation() == before, c.ends);
     }
 }
 

@@ -117,6 +117,30 @@ TEST_F(Orders, AMoveOrderSendsOnlyFollowingOrMovingAlliesAndOneAnswersInTwoD) {
     EXPECT_GT(distance(leader.position(), point), 20) << "the leader keeps following the player";
 }
 
+TEST_F(Orders, AUseMidShotTogglesTheOrderButLeavesTheAllyFacingItsFight) {
+    for (bool midShot : {true, false}) {
+        SCOPED_TRACE(midShot ? "mid-shot" : "idle");
+        freshLevel();
+        placePlayer(vec3(8, 0, 3));
+        Soldier s = ally("Ally", vec3(0));
+        if (midShot) {
+            // On the ally's own z line, so its attack turns end at once and never cover the shot.
+            soldier("Enemy", 2, vec3(0, 0, 10), 180);
+            ASSERT_TRUE(runUntil([&] { return !s.ai->attackFinished && !s.ai->turning; }, 5));
+        } else {
+            seconds(1.5f);
+        }
+        const float yawBefore = quatToEuler(s.entity->transform().rotation()).y;
+        s.ai->CommandNPC();
+        EXPECT_TRUE(s.ai->followPlayer);
+        EXPECT_EQ(s.ai->turning, !midShot);
+        seconds(0.5f);
+        float turned = std::abs(quatToEuler(s.entity->transform().rotation()).y - yawBefore);
+        if (midShot) EXPECT_LT(turned, 0.5f);
+        else EXPECT_GT(turned, 30) << "toward the player";
+    }
+}
+
 class RecordingDraw : public DebugDraw {
 public:
     struct Shape {

@@ -1,5 +1,6 @@
 // Watch and patrol: the route back and forth, one-waypoint and once-only routes, a spawned
-// soldier's run-in, and the range after a hit.
+// soldier's run-in, the range after a hit, a watch that overrides the route, and the end of
+// a patrol at an ordered point.
 
 #include <gtest/gtest.h>
 
@@ -102,6 +103,41 @@ TEST_F(Patrolling, AHitWidensTheRangeSixFoldForSixSeconds) {
     EXPECT_EQ(s.ai->attackRangeAmt, 60);
     seconds(1);
     EXPECT_EQ(s.ai->attackRangeAmt, 10);
+}
+
+TEST_F(Patrolling, StandWatchKeepsASoldierWithARouteAtItsStartPosition) {
+    placePlayer(vec3(0, 0, -25));
+    WaypointGroup& r = route({{-10, 0, 10}, {10, 0, 10}});
+    Soldier s = soldier("Guard", 1, vec3(0, 0, 2), 0, [&](game::AI& ai) {
+        ai.waypointGroup = &r;
+        ai.standWatch = true;
+    });
+    seconds(4);
+    EXPECT_FALSE(s.ai->curWayPoint);
+    EXPECT_EQ(s.ai->startPosition, vec3(0, 0, 2));
+    EXPECT_LT(distance(s.position(), vec3(0, 0, 2)), 0.5f);
+    EXPECT_EQ(s.animState(), 0);
+}
+
+TEST_F(Patrolling, AnOrderedMoveWhileNotFollowingEndsThePatrolInAWatchAtTheOrderedPoint) {
+    placePlayer(vec3(0, 0, -25));
+    WaypointGroup& r = route({{-12, 0, 10}, {12, 0, 10}});
+    Soldier s = soldier("Guard", 1, vec3(-12, 0, 8), 0, [&](game::AI& ai) {
+        ai.waypointGroup = &r;
+        ai.walkSpeed = 3;
+    });
+    ASSERT_TRUE(runUntil([&] { return r.indexOf(s.ai->curWayPoint.get()) == 1; }, 6)) << "on its round";
+    const vec3 point(0, 0, -8);
+    s.ai->GoToPosition(point, true);
+    seconds(1);
+    EXPECT_EQ(s.animState(), 2) << "runs to the point";
+    ASSERT_TRUE(runUntil([&] { return distance(s.position(), point) < 2.5f && s.animState() == 0; }, 8));
+
+    // A walk-there order to the same point: a patrol would take up its round again, a watch stays.
+    s.ai->GoToPosition(point, false);
+    seconds(4);
+    EXPECT_LT(distance(s.position(), point), 2.5f);
+    EXPECT_EQ(s.animState(), 0);
 }
 
 }  // namespace
