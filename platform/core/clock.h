@@ -27,6 +27,7 @@ public:
     float unscaledDeltaTime() const { return unscaledDelta_; }
     float timeSinceLevelLoad() const { return static_cast<float>(time_ - sceneLoadTime_); }
     std::uint64_t frameCount() const { return frame_; }
+    const std::uint64_t& frameCounter() const { return frame_; }  // lives as long as the clock
 
     float timeScale() const { return timeScale_; }
     void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }

@@ -34,6 +34,10 @@ void Transform::removeListener(const TransformListener& listener) {
     std::erase_if(listeners_, [&](const auto& l) { return l.first == &listener; });
 }
 
+void Transform::removeListener(const TransformListener& listener, std::uint32_t key) {
+    std::erase_if(listeners_, [&](const auto& l) { return l.first == &listener && l.second == key; });
+}
+
 void Transform::updateCache() const {
     if (!dirty_) return;
     glm::mat4 local = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) *

@@ -88,7 +88,8 @@ public:
 
     // Listeners hear of moves (see TransformListener); `key` comes back with each notice.
     void addListener(TransformListener& listener, std::uint32_t key);
-    void removeListener(const TransformListener& listener);
+    void removeListener(const TransformListener& listener);  // under every key
+    void removeListener(const TransformListener& listener, std::uint32_t key);
 
 private:
     friend class Entity;

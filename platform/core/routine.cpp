@@ -119,7 +119,8 @@ void RoutineHandle::await_suspend(Routine::Handle waiter) {
     s_->addWaiter(slot_, gen_, p.slot);
 }
 
-RoutineScheduler::RoutineScheduler(const Clock& clock, Log& log) : clock_(clock), log_(log) {
+RoutineScheduler::RoutineScheduler(const Clock& clock, Log& log)
+    : clock_(clock), frameCount_(&clock.frameCounter()), log_(log) {
     slots_.resize(1);  // slot 0 stands for "none"
 }
 
@@ -145,7 +146,7 @@ void RoutineScheduler::freeSlot(std::uint32_t i) {
     s.h = {};
     s.owner = nullptr;
     s.waiter = s.waiterGen = 0;
-    s.resuming = s.stopRequested = s.survivesStop = false;
+    s.survivesStop = false;
     ++s.gen;
     s.nextFree = freeHead_;
     freeHead_ = i;
@@ -182,6 +183,7 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine routine, bool su
     ++live_;
     h.promise().scheduler = this;
     h.promise().slot = i;
+    h.promise().gen = s.gen;
     linkOwner(i);
     RoutineHandle handle(this, i, s.gen);
     resumeSlot(i);
@@ -191,7 +193,7 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine routine, bool su
 
 void RoutineScheduler::suspendTimed(std::uint32_t i, WaitKind kind, float seconds) {
     Slot& s = slots_[i];
-    if (s.stopRequested) {  // stopped while it ran: end it now that it is suspended
+    if (s.h.promise().stopRequested) {  // stopped while it ran: end it now that it is suspended
         destroySlot(i);
         return;
     }
@@ -208,7 +210,7 @@ void RoutineScheduler::suspendTimed(std::uint32_t i, WaitKind kind, float second
         std::push_heap(real_.begin(), real_.end(), std::greater<>());
         break;
     case WaitKind::NextFrame:
-        nextFrame_.push_back({clock_.frameCount(), {seq, i, s.gen}});
+        pushNextFrame({seq, i, s.gen});
         break;
     case WaitKind::EndOfFrame:
         endOfFrame_.push_back({seq, i, s.gen});
@@ -238,18 +240,23 @@ void RoutineScheduler::fail(std::uint32_t i, std::exception_ptr e) {
 }
 
 void RoutineScheduler::wakeWaiter(Slot& s) {
-    if (s.waiter) ready_.push_back({0, s.waiter, s.waiterGen});
+    if (s.waiter) {
+        ready_.push_back({0, s.waiter, s.waiterGen});
+        readyPending_ = true;
+    }
     s.waiter = s.waiterGen = 0;
 }
 
 void RoutineScheduler::addWaiter(std::uint32_t i, std::uint32_t gen, std::uint32_t waiterSlot) {
     Slot& w = slots_[waiterSlot];
-    if (w.stopRequested) {
+    w.h.promise().resuming = false;
+    if (w.h.promise().stopRequested) {
         destroySlot(waiterSlot);
         return;
     }
     if (!running(i, gen)) {  // ended between await_ready and here: resume with the ready queue
         ready_.push_back({0, waiterSlot, w.gen});
+        readyPending_ = true;
         return;
     }
     slots_[i].waiter = waiterSlot;
@@ -268,8 +275,8 @@ void RoutineScheduler::destroySlot(std::uint32_t i) {
 void RoutineScheduler::stop(std::uint32_t i, std::uint32_t gen) {
     if (!running(i, gen)) return;
     Slot& s = slots_[i];
-    if (s.resuming) {
-        s.stopRequested = true;  // it is on the stack: it ends at its next wait
+    if (s.h.promise().resuming) {
+        s.h.promise().stopRequested = true;  // it is on the stack: it ends at its next wait
         return;
     }
     destroySlot(i);
@@ -293,6 +300,7 @@ void RoutineScheduler::drainReady() {
     }
     ready_.clear();
     readyHead_ = 0;
+    readyPending_ = false;
 }
 
 void RoutineScheduler::resumeDue() {
@@ -303,11 +311,12 @@ void RoutineScheduler::resumeDue() {
 
     // One-frame waits begun before this frame; those begun in it wait on, ahead of the
     // waits that the resumes below begin.
-    std::vector<FrameTicket>& frameDue = nextFrameSpare_;
+    detail::PushBuffer<Ticket>& frameDue = nextFrameSpare_;
     frameDue.swap(nextFrame_);
-    std::size_t split = frameDue.size();
-    while (split > 0 && frameDue[split - 1].frame >= frame) --split;
-    nextFrame_.assign(frameDue.begin() + static_cast<std::ptrdiff_t>(split), frameDue.end());
+    nextFrame_.clear();
+    const std::size_t split = tailFrame_ == frame ? frameTail_ : frameDue.size();
+    for (std::size_t k = split; k < frameDue.size(); ++k) nextFrame_.push(frameDue[k]);
+    frameTail_ = 0;  // the waits carried over are this frame's
     frameDue.resize(split);
 
     due_.clear();
@@ -326,12 +335,16 @@ void RoutineScheduler::resumeDue() {
 
     // Both lists are in the order their waits began; merge them. Routines resumed here that
     // wait again land in the queues for a later frame.
-    std::size_t t = 0;
-    for (const FrameTicket& f : frameDue) {
-        while (t < due_.size() && due_[t].seq < f.ticket.seq) resumeTicket(due_[t++]);
-        resumeTicket(f.ticket);
+    if (due_.empty()) {
+        for (const Ticket& f : frameDue) resumeTicket(f);
+    } else {
+        std::size_t t = 0;
+        for (const Ticket& f : frameDue) {
+            while (t < due_.size() && due_[t].seq < f.seq) resumeTicket(due_[t++]);
+            resumeTicket(f);
+        }
+        while (t < due_.size()) resumeTicket(due_[t++]);
     }
-    while (t < due_.size()) resumeTicket(due_[t++]);
     due_.clear();
     frameDue.clear();
 }

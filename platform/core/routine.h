@@ -47,6 +47,10 @@ public:
     struct promise_type {
         RoutineScheduler* scheduler = nullptr;
         std::uint32_t slot = 0;
+        std::uint32_t gen = 0;       // of its slot while it runs
+        // Kept here rather than in the scheduler's slot: a wait touches only its own frame.
+        bool resuming = false;       // inside resume(): destroy at the next suspension
+        bool stopRequested = false;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -105,10 +109,63 @@ struct WaitAwaiter {
 
 inline WaitAwaiter wait(float scaledSeconds) { return {WaitKind::Scaled, scaledSeconds}; }
 inline WaitAwaiter waitReal(float realSeconds) { return {WaitKind::Real, realSeconds}; }
-inline WaitAwaiter nextFrame() { return {WaitKind::NextFrame, 0}; }
+// A one-frame wait of its own type: it carries nothing across the suspension, which
+// keeps the per-frame routine's resume short. It converts to a WaitAwaiter where one is
+// chosen at run time.
+struct NextFrameAwaiter {
+    bool await_ready() const noexcept { return false; }
+    inline void await_suspend(Routine::Handle h) const;
+    void await_resume() const noexcept {}
+    operator WaitAwaiter() const noexcept { return {WaitKind::NextFrame, 0}; }
+};
+inline NextFrameAwaiter nextFrame() { return {}; }
 inline WaitAwaiter endOfFrame() { return {WaitKind::EndOfFrame, 0}; }
 
 class Log;
+
+namespace detail {
+// A growable array for the scheduler's hot queue: a push that fits is a store and an
+// increment, with growth out of the way, so the awaiter stays small enough to inline.
+template <class T>
+class PushBuffer {
+public:
+    PushBuffer() = default;
+    PushBuffer(const PushBuffer&) = delete;
+    PushBuffer& operator=(const PushBuffer&) = delete;
+    ~PushBuffer() { delete[] data_; }
+
+    void push(const T& t) {
+        if (size_ == capacity_) [[unlikely]] grow();
+        data_[size_++] = t;
+    }
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    void clear() { size_ = 0; }
+    void resize(std::size_t n) { size_ = n; }  // shrinking only
+    void swap(PushBuffer& o) noexcept {
+        std::swap(data_, o.data_);
+        std::swap(size_, o.size_);
+        std::swap(capacity_, o.capacity_);
+    }
+
+private:
+    [[gnu::noinline]] void grow() {
+        std::size_t cap = capacity_ ? capacity_ * 2 : 64;
+        T* bigger = new T[cap];
+        for (std::size_t i = 0; i < size_; ++i) bigger[i] = data_[i];
+        delete[] data_;
+        data_ = bigger;
+        capacity_ = cap;
+    }
+    T* data_ = nullptr;
+    std::size_t size_ = 0, capacity_ = 0;
+};
+}  // namespace detail
 
 class RoutineScheduler {
 public:
@@ -131,7 +188,7 @@ public:
 
     // Internal: used by the awaitables. Inline: a one-frame wait is the hot path of every
     // per-frame routine.
-    inline void suspend(std::uint32_t slot, WaitKind kind, float seconds);
+    inline void suspend(Routine::promise_type& promise, WaitKind kind, float seconds);
     void finished(std::uint32_t slot);
     void addWaiter(std::uint32_t slot, std::uint32_t gen, std::uint32_t waiterSlot);
     inline bool running(std::uint32_t slot, std::uint32_t gen) const;
@@ -139,7 +196,8 @@ public:
     void fail(std::uint32_t slot, std::exception_ptr e);
 
 private:
-    struct Slot {
+    // A cache line each: the resume loop reads one slot per routine.
+    struct alignas(64) Slot {
         Routine::Handle h;
         Component* owner = nullptr;
         std::uint32_t gen = 1;
@@ -147,8 +205,6 @@ private:
         std::uint32_t prevOwned = 0, nextOwned = 0;  // owner's list, 0 = none (slot 0 unused)
         std::uint32_t waiter = 0, waiterGen = 0;      // routine waiting for this one
         bool live = false;
-        bool resuming = false;       // inside resume(): destroy at the next suspension
-        bool stopRequested = false;
         bool survivesStop = false;   // delayed calls: ended only with their owner
     };
     struct Due {
@@ -161,19 +217,17 @@ private:
         std::uint64_t seq;
         std::uint32_t slot, gen;
     };
-    struct FrameTicket {
-        std::uint64_t frame;  // the frame in which the wait began
-        Ticket ticket;
-    };
-
     std::uint32_t allocSlot();
     void freeSlot(std::uint32_t slot);
     void linkOwner(std::uint32_t slot);
     void unlinkOwner(std::uint32_t slot);
     inline void resumeSlot(std::uint32_t slot);
     void resumeTicket(const Ticket& t) {
-        if (running(t.slot, t.gen)) resumeSlot(t.slot);
-        if (readyHead_ < ready_.size()) drainReady();
+        // Tickets only ever name slots that exist, and a slot's generation moves on when
+        // its routine ends, so a matching generation is a live routine.
+        const Slot& s = slots_[t.slot];
+        if (s.gen == t.gen) resumeSlot(t.slot);
+        if (readyPending_) drainReady();
     }
     void wakeWaiter(Slot& s);
     void drainReady();
@@ -181,17 +235,29 @@ private:
     void suspendTimed(std::uint32_t slot, WaitKind kind, float seconds);
 
     const Clock& clock_;
+    const std::uint64_t* frameCount_;  // the clock's, read on every one-frame wait
     Log& log_;
     std::vector<Slot> slots_;
     std::uint32_t freeHead_ = 0;
     std::size_t live_ = 0;
     std::uint64_t seq_ = 0;
     std::vector<Due> scaled_, real_;  // min-heaps
-    // One-frame waits in the order they began; frame numbers never fall along it, so the
-    // due ones are a prefix. The spare keeps its capacity from frame to frame.
-    std::vector<FrameTicket> nextFrame_, nextFrameSpare_;
+    // One-frame waits in the order they began. Those begun in the current frame are the
+    // tail from frameTail_ on (set by the first wait of a frame); the rest are due. The
+    // spare keeps its capacity from frame to frame.
+    detail::PushBuffer<Ticket> nextFrame_, nextFrameSpare_;
+    std::uint64_t tailFrame_ = ~std::uint64_t{0};
+    std::size_t frameTail_ = 0;
+    void pushNextFrame(const Ticket& t) {
+        if (*frameCount_ != tailFrame_) [[unlikely]] {
+            tailFrame_ = *frameCount_;
+            frameTail_ = nextFrame_.size();
+        }
+        nextFrame_.push(t);
+    }
     std::vector<Ticket> endOfFrame_, ready_, due_;
     std::size_t readyHead_ = 0;
+    bool readyPending_ = false;  // ready_ has routines to resume
 };
 
 // ---- hot path -----------------------------------------------------------------------------
@@ -201,28 +267,31 @@ inline bool RoutineScheduler::running(std::uint32_t i, std::uint32_t gen) const 
 }
 
 inline void RoutineScheduler::resumeSlot(std::uint32_t i) {
+    // cleared again when it suspends or ends, so nothing of the slot is read after resume()
     Routine::Handle h = slots_[i].h;
-    std::uint32_t gen = slots_[i].gen;
-    slots_[i].resuming = true;
+    h.promise().resuming = true;
     h.resume();
-    // the routine may have finished (slot freed, possibly reused by a routine it started)
-    Slot& s = slots_[i];
-    if (s.live && s.gen == gen) s.resuming = false;
 }
 
-inline void RoutineScheduler::suspend(std::uint32_t i, WaitKind kind, float seconds) {
-    Slot& s = slots_[i];
-    if (kind == WaitKind::NextFrame && !s.stopRequested) {
-        nextFrame_.push_back({clock_.frameCount(), {++seq_, i, s.gen}});
+inline void RoutineScheduler::suspend(Routine::promise_type& p, WaitKind kind, float seconds) {
+    p.resuming = false;
+    if (kind == WaitKind::NextFrame && !p.stopRequested) [[likely]] {
+        pushNextFrame({++seq_, p.slot, p.gen});
         return;
     }
-    suspendTimed(i, kind, seconds);
+    suspendTimed(p.slot, kind, seconds);
+}
+
+inline void NextFrameAwaiter::await_suspend(Routine::Handle h) const {
+    auto& p = h.promise();
+    assert(p.scheduler && "a routine must be started with startRoutine() before it can wait");
+    p.scheduler->suspend(p, WaitKind::NextFrame, 0);
 }
 
 inline void WaitAwaiter::await_suspend(Routine::Handle h) const {
     auto& p = h.promise();
     assert(p.scheduler && "a routine must be started with startRoutine() before it can wait");
-    p.scheduler->suspend(p.slot, kind, seconds);
+    p.scheduler->suspend(p, kind, seconds);
 }
 
 } // namespace sk
