@@ -23,6 +23,10 @@ struct PhysicsBody {
     std::vector<int> meshIndices;
 
     ColliderShape built;
+    glm::mat4 matrix{0};  // world matrix at the last sync; all zeros before the first
+    std::uint32_t index = 0;  // in bodies_ and watches_
+    std::uint32_t slot = 0;   // listener key
+    bool moved = false;       // in moved_
     bool hasShape = false;
     bool inWorld = false;  // a shape without triangles or a non-finite pose stays out
     bool warnedPose = false;
@@ -235,6 +239,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_uniq
 PhysicsWorld::~PhysicsWorld() {
     for (auto& b : bodies_) {
         if (b->inWorld) bullet_->world.removeCollisionObject(&b->object);
+        b->collider->transform().removeListener(*this, b->slot);
         b->collider->body_ = nullptr;
     }
 }
@@ -250,8 +255,18 @@ void PhysicsWorld::add(Collider& c) {
     if (c.isTrigger && !c.canBeTrigger())
         world_.log().warning("MeshCollider at " + c.entity().path() + " cannot be a trigger; it acts as a solid");
     c.body_ = body.get();
+    body->index = static_cast<std::uint32_t>(bodies_.size());
+    if (freeSlots_.empty()) {
+        body->slot = static_cast<std::uint32_t>(slots_.size());
+        slots_.push_back(body.get());
+    } else {
+        body->slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        slots_[body->slot] = body.get();
+    }
+    c.transform().addListener(*this, body->slot);  // before syncBody reads the pose
     bodies_.push_back(std::move(body));
-    watches_.push_back(Watch{&c.transform(), &c, glm::mat4(0), vec3(0), ShapeKey{}});
+    watches_.push_back(Watch{&c, vec3(0), ShapeKey{}});
     ++addsSinceOptimize_;
     syncBody(*bodies_.back(), watches_.back());
 }
@@ -260,9 +275,16 @@ void PhysicsWorld::remove(Collider& c) {
     if (!c.body_) return;
     // Out of the world first, so the leave hooks below no longer see it in queries.
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& b) { return b.get() == c.body_; });
-    if ((*it)->inWorld) bullet_->world.removeCollisionObject(&(*it)->object);
-    watches_.erase(watches_.begin() + (it - bodies_.begin()));
+    PhysicsBody& body = **it;
+    if (body.inWorld) bullet_->world.removeCollisionObject(&body.object);
+    c.transform().removeListener(*this, body.slot);
+    slots_[body.slot] = nullptr;
+    freeSlots_.push_back(body.slot);
+    if (body.moved) std::erase(moved_, &body);
+    const std::size_t index = static_cast<std::size_t>(it - bodies_.begin());
+    watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(index));
     bodies_.erase(it);
+    for (std::size_t i = index; i < bodies_.size(); ++i) bodies_[i]->index = static_cast<std::uint32_t>(i);
     c.body_ = nullptr;
 
     std::vector<PairKey> leaving;
@@ -278,12 +300,26 @@ void PhysicsWorld::forget(const Collider& c) {
 
 // ---- transforms ------------------------------------------------------------------------------
 
+void PhysicsWorld::transformMoved(Transform&, std::uint32_t key) {
+    PhysicsBody* body = key < slots_.size() ? slots_[key] : nullptr;
+    if (!body || body->moved) return;
+    body->moved = true;
+    moved_.push_back(body);
+}
+
+// A registered collider leaves the world (onDisable) before its transform goes.
+void PhysicsWorld::transformGone(Transform&, std::uint32_t) {}
+
 void PhysicsWorld::syncTransforms() {
+    // Reading the matrix again is what re-arms the notice.
+    for (PhysicsBody* body : moved_) {
+        body->moved = false;
+        if (body->collider->transform().localToWorld() != body->matrix) syncBody(*body, watches_[body->index]);
+    }
+    moved_.clear();
     for (std::size_t i = 0; i < watches_.size(); ++i) {
         Watch& w = watches_[i];
-        if (w.transform->localToWorld() == w.matrix && w.collider->center == w.center &&
-            w.collider->shapeKey() == w.key)
-            continue;
+        if (w.collider->center == w.center && w.collider->shapeKey() == w.key) continue;
         syncBody(*bodies_[i], w);
     }
     if (addsSinceOptimize_ > 64 && addsSinceOptimize_ * 4 > bodies_.size()) {
@@ -298,7 +334,7 @@ void PhysicsWorld::syncBody(PhysicsBody& body, Watch& watch) {
     const glm::mat4& m = c.transform().localToWorld();
     const ShapeKey key = c.shapeKey();
     const bool authoredChange = !(key == watch.key);
-    watch.matrix = m;
+    body.matrix = m;
     watch.center = c.center;
     watch.key = key;
 

@@ -4,9 +4,10 @@
 // capsule queries, and reports trigger enters and leaves once per frame (frame step 2).
 //
 // Transforms: before every query, and before the trigger step, each registered collider
-// whose world matrix, centre or shape changed since it was last seen is moved. The check
-// reads each collider's cached world matrix, so a query sees every move made before it;
-// it costs about 15 ns per registered collider and query.
+// whose world matrix, centre or shape changed since it was last seen is moved, so a query
+// sees every move made before it. Moves come in as transform notices (only the colliders
+// that moved are looked at); centre and shape fields are plain values, so those of every
+// collider are compared, at about 2 ns per registered collider and query.
 //
 // Queries:
 // - directions need not be unit length; a zero direction, a distance of 0 or less, or a
@@ -51,7 +52,7 @@ namespace sk {
 
 struct BulletState;
 
-class PhysicsWorld final : public WorldService {
+class PhysicsWorld final : public WorldService, private TransformListener {
 public:
     explicit PhysicsWorld(World& world);
     ~PhysicsWorld() override;
@@ -102,12 +103,10 @@ public:
 
 private:
     friend class Collider;
-    // What the moved-collider check reads, packed apart from the Bullet objects so the
-    // check runs through one array; same order as bodies_.
+    // The authored values the moved-collider check compares, packed apart from the Bullet
+    // objects so the check runs through one array; same order as bodies_.
     struct Watch {
-        const Transform* transform = nullptr;
         const Collider* collider = nullptr;
-        glm::mat4 matrix{0};  // all zeros: the first check always syncs
         vec3 center{0};
         ShapeKey key;
     };
@@ -123,6 +122,8 @@ private:
     void remove(Collider& c);
     void forget(const Collider& c);
     void syncBody(PhysicsBody& body, Watch& watch);
+    void transformMoved(Transform& t, std::uint32_t key) override;
+    void transformGone(Transform& t, std::uint32_t key) override;
     void rebuildShape(PhysicsBody& body, const ColliderShape& shape);
     std::map<PairKey, Contact> findTriggerContacts();
     void deliverLeave(const PairKey& key);
@@ -133,6 +134,9 @@ private:
     std::unique_ptr<BulletState> bullet_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;  // registration order
     std::vector<Watch> watches_;
+    std::vector<PhysicsBody*> moved_;  // told of a move since their last sync
+    std::vector<PhysicsBody*> slots_;  // by listener key; null where free
+    std::vector<std::uint32_t> freeSlots_;
     std::uint64_t nextSerial_ = 0;
     std::set<PairKey> ignored_;
     std::map<PairKey, Contact> contacts_;
