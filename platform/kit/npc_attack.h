@@ -1,10 +1,10 @@
 #pragma once
 // A soldier's weapon. fire() starts a burst at the agent's target: the first shot at
 // once, then one shot per fireRate for burstShots plus a random 0..randomExtraShots more,
-// for as long as the target stays valid. A call while reloading, or within fireInterval
-// of the last burst's start, does nothing. Each shot leaves the agent's eye point toward
-// its lastVisibleTargetPosition (spread by inaccuracy beyond 2.5 units) against its
-// searchMask, and damages what it hits.
+// for as long as the target stays valid. A call while reloading, within fireInterval of
+// the last burst's start, or on a switched-off unit (a dead soldier's) does nothing. Each
+// shot leaves the agent's eye point toward its lastVisibleTargetPosition (spread by
+// inaccuracy beyond 2.5 units) against its searchMask, and damages what it hits.
 
 #include "platform/core/component.h"
 #include "platform/core/reflect.h"
