@@ -20,6 +20,8 @@ namespace {
 constexpr float kShortestWait = 1e-5f;
 // Clock sums drift by a few ulps; a wait of s resumes once the clock is within this of t + s.
 constexpr double kDueSlack = 1e-6;
+// Timed waits ending further off than this wait apart from the ones a frame looks at.
+constexpr double kNearSeconds = 1.0;
 }  // namespace
 
 // ---- frame pool ------------------------------------------------------------------------------
@@ -191,6 +193,27 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine routine, bool su
     return handle;
 }
 
+void RoutineScheduler::TimerQueue::push(const Due& d, double now) {
+    std::vector<Due>& heap = d.at <= now + kNearSeconds ? near : far;
+    heap.push_back(d);
+    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+}
+
+void RoutineScheduler::TimerQueue::popDue(double now, std::vector<Ticket>& out) {
+    while (!far.empty() && far.front().at <= now + kNearSeconds) {
+        std::pop_heap(far.begin(), far.end(), std::greater<>());
+        near.push_back(far.back());
+        std::push_heap(near.begin(), near.end(), std::greater<>());
+        far.pop_back();
+    }
+    while (!near.empty() && near.front().at <= now + kDueSlack) {
+        std::pop_heap(near.begin(), near.end(), std::greater<>());
+        const Due& d = near.back();
+        out.push_back({d.seq, d.slot, d.gen});
+        near.pop_back();
+    }
+}
+
 void RoutineScheduler::suspendTimed(std::uint32_t i, WaitKind kind, float seconds) {
     Slot& s = slots_[i];
     if (s.h.promise().stopRequested) {  // stopped while it ran: end it now that it is suspended
@@ -202,12 +225,10 @@ void RoutineScheduler::suspendTimed(std::uint32_t i, WaitKind kind, float second
     std::uint64_t seq = ++seq_;
     switch (kind) {
     case WaitKind::Scaled:
-        scaled_.push_back({clock_.timeExact() + seconds, seq, i, s.gen});
-        std::push_heap(scaled_.begin(), scaled_.end(), std::greater<>());
+        scaled_.push({clock_.timeExact() + seconds, seq, i, s.gen}, clock_.timeExact());
         break;
     case WaitKind::Real:
-        real_.push_back({clock_.realTimeExact() + seconds, seq, i, s.gen});
-        std::push_heap(real_.begin(), real_.end(), std::greater<>());
+        real_.push({clock_.realTimeExact() + seconds, seq, i, s.gen}, clock_.realTimeExact());
         break;
     case WaitKind::NextFrame:
         pushNextFrame({seq, i, s.gen});
@@ -320,16 +341,8 @@ void RoutineScheduler::resumeDue() {
     frameDue.resize(split);
 
     due_.clear();
-    auto popDue = [&](std::vector<Due>& heap, double t) {
-        while (!heap.empty() && heap.front().at <= t + kDueSlack) {
-            std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-            const Due& d = heap.back();
-            due_.push_back({d.seq, d.slot, d.gen});
-            heap.pop_back();
-        }
-    };
-    popDue(scaled_, now);
-    popDue(real_, realNow);
+    scaled_.popDue(now, due_);
+    real_.popDue(realNow, due_);
     auto bySeq = [](const Ticket& a, const Ticket& b) { return a.seq < b.seq; };
     std::sort(due_.begin(), due_.end(), bySeq);
 

@@ -241,7 +241,15 @@ private:
     std::uint32_t freeHead_ = 0;
     std::size_t live_ = 0;
     std::uint64_t seq_ = 0;
-    std::vector<Due> scaled_, real_;  // min-heaps
+    // Timed waits: those ending within kNearSeconds in a small heap, longer sleeps in a
+    // second heap that moves them over as their end comes near, so a frame's cost
+    // does not grow with the number of routines asleep.
+    struct TimerQueue {
+        std::vector<Due> near, far;  // min-heaps
+        void push(const Due& d, double now);
+        void popDue(double now, std::vector<Ticket>& out);
+    };
+    TimerQueue scaled_, real_;
     // One-frame waits in the order they began. Those begun in the current frame are the
     // tail from frameTail_ on (set by the first wait of a frame); the rest are due. The
     // spare keeps its capacity from frame to frame.
