@@ -32,7 +32,15 @@ struct PhysicsBody {
     bool warnedPose = false;
 };
 
+// One hit of an all-hits ray: the nearest along the ray of each collider.
+struct RayEntry {
+    const btCollisionObject* object;
+    float fraction;
+    btVector3 normal;
+};
+
 struct BulletState {
+    std::vector<RayEntry> rayEntries;  // all-hits scratch, kept at its size between queries
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btNullPairCache pairs;  // no dynamics: nothing ever asks the broadphase for its pairs
@@ -147,12 +155,8 @@ struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
 
 // Keeps the nearest hit of each collider: a mesh reports every triangle the ray crosses.
 struct AllRays final : btCollisionWorld::RayResultCallback {
-    struct Entry {
-        const btCollisionObject* object;
-        float fraction;
-        btVector3 normal;
-    };
-    explicit AllRays(Filter f) : filter(f) {}
+    using Entry = RayEntry;
+    AllRays(Filter f, std::vector<Entry>& scratch) : filter(f), entries(scratch) { entries.clear(); }
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* o = r.m_collisionObject;
@@ -167,7 +171,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
         return m_closestHitFraction;  // stays 1: every hit along the whole ray is wanted
     }
     Filter filter;
-    std::vector<Entry> entries;
+    std::vector<Entry>& entries;
 };
 
 struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
@@ -219,7 +223,7 @@ std::unique_ptr<btCollisionShape> convexShape(const ColliderShape& s) {
     return nullptr;
 }
 
-std::unique_ptr<btCollisionShape> capsuleShape(const CapsuleCollider::Segment& c, btTransform& pose) {
+btCapsuleShape capsuleShape(const CapsuleCollider::Segment& c, btTransform& pose) {
     const vec3 axis = c.top - c.bottom;
     const float length = glm::length(axis);
     // Bullet's capsule runs along its local y; turn y onto the segment
@@ -227,7 +231,7 @@ std::unique_ptr<btCollisionShape> capsuleShape(const CapsuleCollider::Segment& c
     pose.setIdentity();
     pose.setOrigin(toBt((c.bottom + c.top) * 0.5f));
     pose.setRotation(toBt(turn));
-    return std::make_unique<btCapsuleShape>(std::max(c.radius, 1e-4f), length);
+    return btCapsuleShape(std::max(c.radius, 1e-4f), length);  // on the caller's stack: no allocation
 }
 
 }  // namespace
@@ -441,16 +445,22 @@ std::optional<RaycastHit> PhysicsWorld::raycast(vec3 origin, vec3 direction, flo
 std::vector<RaycastHit> PhysicsWorld::raycastAll(vec3 origin, vec3 direction, float maxDistance, LayerMask mask,
                                                  QueryTriggers triggers) {
     std::vector<RaycastHit> out;
+    raycastAll(origin, direction, maxDistance, out, mask, triggers);
+    return out;
+}
+
+void PhysicsWorld::raycastAll(vec3 origin, vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
+                              LayerMask mask, QueryTriggers triggers) {
+    out.clear();
     auto cast = makeCast(origin, direction, maxDistance, worldBounds(), kClipPadding);
-    if (!cast) return out;
-    AllRays cb(Filter{this, mask, triggers, nullptr});
+    if (!cast) return;
+    AllRays cb(Filter{this, mask, triggers, nullptr}, bullet_->rayEntries);
     bullet_->world.rayTest(toBt(cast->from()), toBt(cast->to()), cb);
     out.reserve(cb.entries.size());
     for (const auto& e : cb.entries) {
         const float d = cast->distanceAt(e.fraction);
         out.push_back(makeHit(colliderOf(e.object), cast->origin + cast->dir * d, fromBt(e.normal), d));
     }
-    return out;
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(vec3 origin, float radius, vec3 direction, float maxDistance,
@@ -490,7 +500,7 @@ std::optional<RaycastHit> PhysicsWorld::sweepCapsule(const CapsuleCollider::Segm
     from.setOrigin(toBt(cast->from()));
     to.setOrigin(toBt(cast->to()));
     ClosestSweep cb(*cast, Filter{this, mask, triggers, self}, false);
-    bullet_->world.convexSweepTest(static_cast<btConvexShape*>(shape.get()), from, to, cb);
+    bullet_->world.convexSweepTest(&shape, from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
     return makeHit(colliderOf(cb.m_hitCollisionObject), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
                    cast->distanceAt(cb.m_closestHitFraction));
@@ -504,7 +514,7 @@ std::vector<Collider*> PhysicsWorld::overlapCapsule(const CapsuleCollider::Segme
     btTransform pose;
     auto shape = capsuleShape(capsule, pose);
     btCollisionObject query;
-    query.setCollisionShape(shape.get());
+    query.setCollisionShape(&shape);
     query.setWorldTransform(pose);
     Overlaps cb(&query, Filter{this, mask, triggers, self});
     bullet_->world.contactTest(&query, cb);

@@ -65,6 +65,10 @@ public:
     std::vector<RaycastHit> raycastAll(vec3 origin, vec3 direction, float maxDistance = kInfinity,
                                        LayerMask mask = kDefaultRaycastLayers,
                                        QueryTriggers triggers = QueryTriggers::Ignore);
+    // The same into `out` (replaced), which keeps its capacity: a ray cast every frame
+    // allocates nothing once `out` has grown to the most hits it meets.
+    void raycastAll(vec3 origin, vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
+                    LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
     // The first collider a sphere of `radius` touches as it moves from origin along
     // direction; distance is how far its centre travelled.
     std::optional<RaycastHit> sphereCast(vec3 origin, float radius, vec3 direction, float maxDistance = kInfinity,

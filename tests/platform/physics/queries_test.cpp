@@ -95,6 +95,19 @@ TEST_F(PhysicsTest, AllHitsRayListsEveryColliderAlongItOnceIncludingTheCastersOw
     }
 }
 
+TEST_F(PhysicsTest, AllHitsIntoAKeptListReplacesItsContentsWithTheSameHits) {
+    box("Near", {0, 0, 3});
+    box("Far", {0, 0, 8});
+    std::vector<RaycastHit> kept;
+    physics().raycastAll({0, 0, 0}, kForward, 20, kept);
+    EXPECT_EQ(namesOf(kept), namesOf(physics().raycastAll({0, 0, 0}, kForward, 20)));
+    EXPECT_EQ(kept.size(), 2u);
+    physics().raycastAll({0, 0, 0}, kForward, 5, kept);  // the old hits go
+    EXPECT_EQ(namesOf(kept), std::vector<std::string>{"Near"});
+    physics().raycastAll({0, 0, 0}, vec3(0), 5, kept);  // nothing to cast: empty, not stale
+    EXPECT_TRUE(kept.empty());
+}
+
 TEST_F(PhysicsTest, RaysThatStartInsideAColliderDoNotReportIt) {
     box("Around", {0, 0, 0}, vec3(4));
     sphere("Ball", {0, 0, 0.5f}, 0.5f);
