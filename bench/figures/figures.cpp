@@ -9,9 +9,11 @@
 // bench/run drives all three and writes bench/RESULTS.md.
 
 #include <benchmark/benchmark.h>
+#include <execinfo.h>
 #include <malloc.h>
 #include <valgrind/callgrind.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -40,15 +42,74 @@
 
 namespace {
 std::atomic<std::size_t> allocations{0};
+
+// With --trace, where the measured allocations come from: call stacks by count.
+bool tracing = false;
+struct Site {
+    void* frames[12];
+    int depth;
+    std::size_t count;
+};
+Site sites[256];
+int siteCount = 0;
+
+void noteSite() {
+    tracing = false;  // backtrace() must not recurse into here
+    Site s{};
+    s.depth = backtrace(s.frames, 12);
+    for (int i = 0; i < siteCount; ++i)
+        if (sites[i].depth == s.depth && std::memcmp(sites[i].frames, s.frames, sizeof(void*) * static_cast<std::size_t>(s.depth)) == 0) {
+            ++sites[i].count;
+            tracing = true;
+            return;
+        }
+    if (siteCount < 256) {
+        s.count = 1;
+        sites[siteCount++] = s;
+    }
+    tracing = true;
+}
+}  // namespace
+
+// The C heap itself is counted, so Bullet's and Detour's own allocations show too.
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+void __libc_free(void*);
+
+void* malloc(std::size_t n) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (tracing) noteSite();
+    return __libc_malloc(n);
+}
+void* calloc(std::size_t n, std::size_t size) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+}
+void* realloc(void* p, std::size_t n) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (tracing) noteSite();
+    return __libc_realloc(p, n);
+}
+void* memalign(std::size_t alignment, std::size_t n) noexcept {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_memalign(alignment, n);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept { return memalign(alignment, n); }
+int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept {
+    *out = memalign(alignment, n);
+    return *out ? 0 : 12;  // ENOMEM
+}
+void free(void* p) noexcept { __libc_free(p); }
 }
 
 void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -330,7 +391,17 @@ __attribute__((noinline)) void measured(Case& c, long iterations) {
     CALLGRIND_TOGGLE_COLLECT;
 }
 
-int countMode(const std::string& name, long iterations) {
+void printSites() {
+    std::sort(sites, sites + siteCount, [](const Site& a, const Site& b) { return a.count > b.count; });
+    for (int i = 0; i < std::min(siteCount, 12); ++i) {
+        std::fprintf(stderr, "%zu allocations from:\n", sites[i].count);
+        char** names = backtrace_symbols(sites[i].frames, sites[i].depth);
+        for (int f = 2; f < sites[i].depth; ++f) std::fprintf(stderr, "    %s\n", names[f]);
+        std::free(names);
+    }
+}
+
+int countMode(const std::string& name, long iterations, bool trace) {
     auto it = cases().find(name);
     if (it == cases().end()) {
         std::fprintf(stderr, "no case '%s'\n", name.c_str());
@@ -338,9 +409,16 @@ int countMode(const std::string& name, long iterations) {
     }
     std::unique_ptr<Case> c = it->second();
     c->step();  // warm: pools and queues at their steady size
+    if (trace) {
+        void* warm[4];
+        backtrace(warm, 4);
+    }
     const std::size_t before = allocations.load();
+    tracing = trace;
     measured(*c, iterations);
+    tracing = false;
     const std::size_t allocs = allocations.load() - before;
+    if (trace) printSites();
     std::printf("{\"case\": \"%s\", \"iterations\": %ld, \"items\": %d, \"allocations\": %zu}\n", name.c_str(),
                 iterations, c->items, allocs);
     return 0;
@@ -376,15 +454,17 @@ int main(int argc, char** argv) {
     std::string count;
     long iterations = 100;
     int memory = 0;
+    bool trace = false;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a.rfind("--count=", 0) == 0) count = a.substr(8);
         else if (a.rfind("--iterations=", 0) == 0) iterations = std::stol(a.substr(13));
         else if (a.rfind("--memory=", 0) == 0) memory = std::stoi(a.substr(9));
+        else if (a == "--trace") trace = true;
         else rest.push_back(argv[i]);
     }
-    if (!count.empty()) return countMode(count, iterations);
+    if (!count.empty()) return countMode(count, iterations, trace);
     if (memory > 0) return memoryMode(memory);
     registerBenchmarks();
     int n = static_cast<int>(rest.size());
