@@ -60,7 +60,7 @@ public:
     const sk::CaptureSink& logs() const { return *logs_; }
     const sk::app::Autopilot& pilot() const { return pilot_; }
 
-    // A frame without the autopilot: a test pressing buttons itself.
+    // Frames without the autopilot, for a case that presses buttons itself.
     void frames(int n) {
         for (int i = 0; i < n; ++i) world_->step(kFrame);
     }
