@@ -5,10 +5,7 @@
 
 #include "app/autopilot/autopilot.h"
 #include "app/report.h"
-#include "game/npc/register.h"
-#include "platform/core/camera.h"
 #include "platform/core/scene_file.h"
-#include "platform/media/audio_clip.h"
 
 namespace sk::app {
 
@@ -28,15 +25,6 @@ void drawProgress(std::FILE* out, int done, int total, int level, double gameSec
 
 }  // namespace
 
-Status completeGameWiring(World& world) {
-    if (!world.types().find("Camera")) world.types().add<Camera>("Camera");
-    if (!world.types().find("AI")) game::registerNpcTypes(world.types());
-    auto& clips = world.service<AudioLibrary>();
-    std::filesystem::path file = world.service<Content>().locate("clips.json");
-    if (clips.size() == 0 && std::filesystem::exists(file)) return clips.loadFile(file.string());
-    return Status();
-}
-
 int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err) {
     GameOptions game;
     game.prefsPath = options.prefsPath;
@@ -52,8 +40,7 @@ int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err) 
     auto logs = std::make_shared<CaptureSink>();
     world.log().addSink(logs);
     world.random().reseed(options.seed);
-    Status booted = completeGameWiring(world);
-    if (booted) booted = bootGame(world);
+    Status booted = bootGame(world);
     if (!booted) {
         std::fprintf(err, "skirmish autoplay: %s\n", booted.message().c_str());
         return 2;

@@ -23,10 +23,6 @@ struct AutoplayOptions {
     double secondsPerLevel = 1800;
 };
 
-// What makeGameWorld does not wire yet and the content needs: the soldier's types, the
-// main camera's type and the clips of content/clips.json. Each is done only if missing.
-Status completeGameWiring(World& world);
-
 // Exit codes: 0 every level won, 1 the autopilot gave up (the reason is printed),
 // 2 the game could not be set up.
 int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err);

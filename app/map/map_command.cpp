@@ -33,8 +33,7 @@ int runMap(const MapOptions& options, std::FILE* out, std::FILE* err) {
     // the mission of that level, entered as the menu would leave it
     world.prefs().setInt("Level_No", options.level);
     game::Menu::levelnum = options.level - 1;
-    Status booted = completeGameWiring(world);
-    if (booted) booted = bootGame(world, game::kGameplayScene);
+    Status booted = bootGame(world, game::kGameplayScene);
     if (!booted) {
         std::fprintf(err, "skirmish map: %s\n", booted.message().c_str());
         return 2;

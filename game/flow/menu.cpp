@@ -59,8 +59,16 @@ void Menu::start() {
 
     levelnum = levelIndexOf(world().prefs().getInt(keys::Level_No));
     if (world().prefs().getInt(keys::IsNext) == 1) {
-        setActive(Menu_Panel, false);
-        showLevelSelectionOfMode(modeOfLevelIndex(levelnum));
+        int mode = modeOfLevelIndex(levelnum);
+        if (mode >= 0) {
+            setActive(Menu_Panel, false);
+            showLevelSelectionOfMode(mode);
+        } else {
+            // Hiding the main panel with no level list to show would leave nothing to press.
+            world().log().error("Menu " + entity().path() + ": \"Level_No\" is " +
+                                std::to_string(world().prefs().getInt(keys::Level_No)) +
+                                ", not a level from 1 to 40; the menu opens on its main panel");
+        }
         world().prefs().setInt(keys::IsNext, 0);
     }
     startRoutine(Addddds());

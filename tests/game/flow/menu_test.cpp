@@ -110,7 +110,8 @@ TEST_F(MenuTest, FirstLaunchSeedsTheStoreAndShowsNoCash) {
 TEST_F(MenuTest, NextReopensTheLevelSelectionOfTheModeJustPlayedOnce) {
     constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
     struct Case { std::optional<int> levelNo; int panel; int levelnum; };  // panel -1: none
-    // Mended fault: "Level_No" - 1 overflowed for a stored INT_MIN.
+    // Mended faults: "Level_No" - 1 overflowed for a stored INT_MIN, and a "Level_No"
+    // outside 1..40 hid the main panel with no level list to show: nothing to press.
     for (Case c : {Case{14, 1, 13}, Case{1, 0, 0}, Case{40, 3, 39}, Case{std::nullopt, -1, -1}, Case{kMin, -1, kMin},
                    Case{kMax, -1, kMax - 1}}) {
         SCOPED_TRACE(c.levelNo.value_or(0));
@@ -124,7 +125,7 @@ TEST_F(MenuTest, NextReopensTheLevelSelectionOfTheModeJustPlayedOnce) {
                                                    &m().Level_Selection3};
             return shown(*panels[p]);
         };
-        EXPECT_FALSE(shown(m().Menu_Panel));
+        EXPECT_EQ(shown(m().Menu_Panel), c.panel < 0);
         EXPECT_FALSE(shown(m().Modes));
         for (int p = 0; p < 4; ++p) EXPECT_EQ(panelShown(p), p == c.panel) << p;
         EXPECT_EQ(Menu::levelnum, c.levelnum);

@@ -49,7 +49,6 @@ public:
         }
         world_ = std::move(*made);
         world_->log().addSink(logs_);
-        if (sk::Status s = sk::app::completeGameWiring(*world_); !s) ADD_FAILURE() << s.message();
         for (const auto& [key, value] : stored) world_->prefs().setInt(key, value);
         if (sk::Status s = sk::app::bootGame(*world_, scene); !s) ADD_FAILURE() << s.message();
     }
@@ -188,7 +187,6 @@ const char* kNoLevel = "no level is switched on, so the mission is never won";
 // the mission clock's lists have no entry for such a level, so the clock never starts
 const char* kNoMinutes = "min has no entry";
 const char* kNoSeconds = "sec has no entry";
-const char* kBlankMenu = "Menu::start hides the main panel and shows no level list for a \"Level_No\" outside 1..40: a menu with nothing to press";
 
 std::vector<HostileCase> cases() {
     return {
@@ -200,9 +198,9 @@ std::vector<HostileCase> cases() {
          leftThroughThePausePanel, {}, {}},
         {"LevelNoMinus7InTheMission", {{"Level_No", -7}}, kMission, {levelNoError(-7), kNoStart, kNoLevel, kNoMinutes, kNoSeconds},
          leftThroughThePausePanel, {}, {}},
-        {"LevelNoZeroAtTheMenu", {{"Level_No", 0}, {"IsNext", 1}}, "", {"\"Level_No\" is 0"}, {}, somewhereToGo, {}, kBlankMenu},
-        {"LevelNo41AtTheMenu", {{"Level_No", 41}, {"IsNext", 1}}, "", {"\"Level_No\" is 41"}, {}, somewhereToGo, {}, kBlankMenu},
-        {"LevelNoMinus7AtTheMenu", {{"Level_No", -7}, {"IsNext", 1}}, "", {"\"Level_No\" is -7"}, {}, somewhereToGo, {}, kBlankMenu},
+        {"LevelNoZeroAtTheMenu", {{"Level_No", 0}, {"IsNext", 1}}, "", {"\"Level_No\" is 0"}, {}, somewhereToGo, {}},
+        {"LevelNo41AtTheMenu", {{"Level_No", 41}, {"IsNext", 1}}, "", {"\"Level_No\" is 41"}, {}, somewhereToGo, {}},
+        {"LevelNoMinus7AtTheMenu", {{"Level_No", -7}, {"IsNext", 1}}, "", {"\"Level_No\" is -7"}, {}, somewhereToGo, {}},
         {"TwoBillionWeapons", {{"TotalWeaponsInInventry", 2'000'000'000}, {"Level_No", 1}}, kMission,
          {"\"TotalWeaponsInInventry\" is 2000000000 but there are 6 weapon slots; giving those"}, {}, {}, everySlot},
         {"WeaponNo9", {{"Weapon_No", 9}}, "", {"\"Weapon_No\" is 9, not a shop position from 0 to 5; the shop opens on position 0"},
