@@ -5,7 +5,6 @@
 
 #include "app/autopilot/autopilot.h"
 #include "app/report.h"
-#include "platform/core/scene_file.h"
 
 namespace sk::app {
 
