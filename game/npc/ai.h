@@ -185,6 +185,8 @@ public:
 private:
     friend struct ::AIAccess;
 
+    std::vector<sk::RaycastHit> sightScratch_;  // the sight ray's hits, kept so it allocates nothing
+
     // Start-up and the primitives every behaviour moves and animates through.
     void addVoices();
     void linkPlayer();

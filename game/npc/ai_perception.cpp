@@ -125,8 +125,8 @@ void AI::CanSeeTarget() {
             return;
         }
 
-        std::vector<RaycastHit> found =
-            world().service<PhysicsWorld>().raycastAll(from, targetDirection, targetDistance, searchMask);
+        std::vector<RaycastHit>& found = sightScratch_;  // kept between tests: a sight ray allocates nothing
+        world().service<PhysicsWorld>().raycastAll(from, targetDirection, targetDistance, found, searchMask);
         // Nearest first: the all-hits ray keeps no order, and as it came we saw through walls.
         std::sort(found.begin(), found.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
         hits.clear();

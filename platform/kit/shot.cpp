@@ -8,9 +8,18 @@
 
 namespace sk {
 
+namespace {
+// The hits of the last shot traced in this world, kept so that a shot allocates nothing.
+struct ShotScratch final : WorldService {
+    explicit ShotScratch(World&) {}
+    std::vector<RaycastHit> hits;
+};
+}  // namespace
+
 std::optional<RaycastHit> traceShot(World& world, vec3 origin, vec3 direction, float range, LayerMask mask,
                                     const Transform& shooter) {
-    std::vector<RaycastHit> hits = world.service<PhysicsWorld>().raycastAll(origin, direction, range, mask);
+    std::vector<RaycastHit>& hits = world.service<ShotScratch>().hits;
+    world.service<PhysicsWorld>().raycastAll(origin, direction, range, hits, mask);
     std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     for (const RaycastHit& h : hits)
         if (h.transform && !h.transform->isChildOf(shooter)) return h;
