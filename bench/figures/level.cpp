@@ -55,7 +55,7 @@ void playerRig(World& w, vec3 feet) {
     motor.leanObj = &w.createEntity("Lean Point", &player.transform()).transform();
     Entity& pivot = w.createEntity("Camera Rig");
     pivot.addComponent<MouseLook>();
-    pivot.addComponent<CamAndWeapAnims>();
+    pivot.addComponent<CameraWeaponAnimator>();
     Entity& camera = w.createEntity("Main Camera", &pivot.transform());
     camera.setTag("MainCamera");
     camera.addComponent<Camera>();
@@ -79,7 +79,7 @@ void addSoldiers(Level& level, int first, int count) {
         w.beginBuild(w.activeSceneId());
         Entity& e = w.createEntity("Soldier" + std::to_string(i));
         e.transform().setPositionAndRotation(feet, eulerToQuat({0, static_cast<float>(i * 37 % 360), 0}));
-        e.addComponent<NavMeshAgent>();
+        e.addComponent<NavAgent>();
         e.addComponent<game::NPCAttack>().damage = 0;
         e.addComponent<DamageReceiver>();
         w.createEntity("Body", &e.transform()).addComponent<BoxCollider>().size = vec3(0.6f, 1.8f, 0.4f);

@@ -74,7 +74,7 @@ BENCHMARK(BM_FindPath)->Unit(benchmark::kMicrosecond);
 void BM_AgentsFrame(benchmark::State& state) {
     World world;
     buildLevel(world);
-    std::vector<NavMeshAgent*> agents;
+    std::vector<NavAgent*> agents;
     auto somewhere = [&] {
         for (;;) {
             vec3 p{world.random().range(-46.0f, 46.0f), 0, world.random().range(-46.0f, 46.0f)};
@@ -84,13 +84,13 @@ void BM_AgentsFrame(benchmark::State& state) {
     for (int i = 0; i < 100; ++i) {
         Entity& e = world.createEntity("Soldier");
         e.transform().setPosition(somewhere());
-        auto& a = e.addComponent<NavMeshAgent>();
+        auto& a = e.addComponent<NavAgent>();
         a.speed = 5;
         a.acceleration = 60;
         agents.push_back(&a);
     }
     auto retarget = [&] {
-        for (NavMeshAgent* a : agents)
+        for (NavAgent* a : agents)
             if (!a->hasPath()) a->setDestination(somewhere());
     };
     retarget();

@@ -38,7 +38,7 @@ sk::Ref<ADManager> ADManager::Instance(sk::World& world) {
         for (ADManager* manager : world.findObjectsOfType<ADManager>()) {
             if (!manager->enabled()) continue;
             _instance = manager;
-            world.dontDestroyOnLoad(manager->entity());
+            world.keepAcrossLoads(manager->entity());
             break;
         }
     }
@@ -48,7 +48,7 @@ sk::Ref<ADManager> ADManager::Instance(sk::World& world) {
 void ADManager::onCreate() {
     if (!_instance) {
         _instance = this;
-        world().dontDestroyOnLoad(entity());
+        world().keepAcrossLoads(entity());
     } else if (_instance.get() != this) {
         // the first manager stays in charge
         world().destroy(entity());

@@ -65,7 +65,7 @@ void CameraControl::start() {
     FPSWalkerComponent = findOn<PlayerMotor>(playerObj.get());
     IronsightsComponent = findOn<IronSights>(playerObj.get());
     // 6.
-    CamAndWeapAnimsComponent = findOn<CamAndWeapAnims>(parent);
+    CamWeapAnimsComponent = findOn<CameraWeaponAnimator>(parent);
     // 7.
     PlayerWeaponsComponent = findOn<WeaponInventory>(weaponObj.get());
     InputComponent = findOn<InputMapper>(playerObj.get());
@@ -100,7 +100,7 @@ std::string CameraControl::missingParts() const {
     need(GunSwayComponent, "gun sway on weaponObj");
     need(FPSWalkerComponent, "player motor on playerObj");
     need(IronsightsComponent, "iron sights on playerObj");
-    need(CamAndWeapAnimsComponent, "camera-and-weapon animator on the parent");
+    need(CamWeapAnimsComponent, "camera-and-weapon animator on the parent");
     need(PlayerWeaponsComponent, "weapon inventory on weaponObj");
     need(InputComponent, "input mapper on playerObj");
     need(AnimatorComponent, "animator on the camera's entity");
@@ -273,7 +273,7 @@ void CameraControl::cameraAnchor() {
         camPos = tempLerpPos + playerObjTransform->up() * stancePosAmt;
         return;
     }
-    const CamAndWeapAnims& anims = *CamAndWeapAnimsComponent;
+    const CameraWeaponAnimator& anims = *CamWeapAnimsComponent;
     const IronSights& sights = *IronsightsComponent;
     camPos = tempLerpPos + playerObjTransform->right() * (anims.cameraPositionAnim.x * sights.bobPositionScale.x);
     // eye height goes on the world vertical, not the player's up, so a tilted body keeps

@@ -24,7 +24,7 @@
 namespace sk {
 class ActiveWeapon;
 class Animator;
-class CamAndWeapAnims;
+class CameraWeaponAnimator;
 class GunSway;
 class InputMapper;
 class IronSights;
@@ -59,7 +59,7 @@ private:
     sk::Ref<sk::InputMapper> InputComponent;
 public:
     sk::Ref<sk::GunSway> GunSwayComponent;
-    sk::Ref<sk::CamAndWeapAnims> CamAndWeapAnimsComponent;
+    sk::Ref<sk::CameraWeaponAnimator> CamWeapAnimsComponent;
 private:
     sk::Ref<sk::LegacyAnimation> AnimationComponent;
     sk::Ref<sk::Animator> AnimatorComponent;
@@ -235,7 +235,7 @@ void CameraControl::describe(sk::FieldTable<T>& t) {
         .field("FPSPlayerComponent", &T::FPSPlayerComponent)
         .field("InputComponent", &T::InputComponent)
         .field("GunSwayComponent", &T::GunSwayComponent)
-        .field("CamAndWeapAnimsComponent", &T::CamAndWeapAnimsComponent)
+        .field("CamWeapAnimsComponent", &T::CamWeapAnimsComponent)
         .field("AnimationComponent", &T::AnimationComponent)
         .field("AnimatorComponent", &T::AnimatorComponent)
         .field("PlayerWeaponsComponent", &T::PlayerWeaponsComponent)

@@ -95,7 +95,7 @@ void CameraControl::returnToLevel() {
 void CameraControl::viewAngles() {
     const float dt = world().clock().deltaTime();
     const float r = returnSpeedAmt;
-    const vec3 anim = CamAndWeapAnimsComponent->cameraAngleAnim;
+    const vec3 anim = CamWeapAnimsComponent->cameraAngleAnim;
     const vec3 bob = IronsightsComponent->bobAngleScale;
     const vec3 e = mainCameraTransform->localEulerAngles();
 

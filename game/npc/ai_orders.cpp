@@ -86,7 +86,7 @@ void AI::onDrawDebug(DebugDraw& draw) {
 
     draw.sphere(e + me.forward() * 0.6f, kGizmoRadius, Color::green());
 
-    if (NavMeshAgent* nav = getComponent<NavMeshAgent>()) {
+    if (NavAgent* nav = getComponent<NavAgent>()) {
         vec3 left = angleAxis(-90, kUp) * me.forward();
         draw.sphere(e + left * nav->radius, kGizmoRadius, Color::blue());
         draw.sphere(e - left * nav->radius, kGizmoRadius, Color::blue());

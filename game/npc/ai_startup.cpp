@@ -107,7 +107,7 @@ void AI::start() {
     if (!FPSWalker || !PlayerWeaponsComponent) linkPlayer();
     if (Camera* cam = Camera::main(world()))
         if (auto* rig = cam->getComponent<CameraControl>()) playerObj = rig->playerObj;
-    agent = getComponent<NavMeshAgent>();
+    agent = getComponent<NavAgent>();
 
     if (world().random().value() > randomSpawnChance) {
         // Out of the list at once, so that no other soldier's search meets it this frame.
@@ -126,8 +126,8 @@ void AI::onDisable() {
 Routine AI::SpawnNPC() {
     co_await wait(0.1f);
 
-    if (!agent) agent = getComponent<NavMeshAgent>();
-    NavMeshAgent* nav = agent.get();
+    if (!agent) agent = getComponent<NavAgent>();
+    NavAgent* nav = agent.get();
     if (nav) {
         nav->setEnabled(false);
         nav->setEnabled(true);
@@ -185,7 +185,7 @@ void AI::InitializeAnim() {
 
 void AI::TravelToPoint(vec3 position) {
     if (!attackFinished) return;  // never during a shot cycle
-    NavMeshAgent* nav = agent.get();
+    NavAgent* nav = agent.get();
     if (!nav || !nav->isOnNavMesh()) return;
     nav->setDestination(position);
     nav->isStopped = false;

@@ -76,7 +76,7 @@ void World::destroy(Component& c) {
         destroyComponents_.push_back(&c);
 }
 
-void World::dontDestroyOnLoad(Entity& e) {
+void World::keepAcrossLoads(Entity& e) {
     Transform& root = e.transform().root();
     std::vector<Transform*> stack{&root};
     while (!stack.empty()) {

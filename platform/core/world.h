@@ -74,7 +74,7 @@ public:
     Entity& createEntity(std::string name, Transform* parent = nullptr);
     void destroy(Entity& entity);        // at the end of the frame, with its children
     void destroy(Component& component);  // at the end of the frame
-    void dontDestroyOnLoad(Entity& entity);
+    void keepAcrossLoads(Entity& entity);
 
     // Lookups see only live entities that are active in the hierarchy unless told otherwise.
     Entity* find(std::string_view name) const;

@@ -7,11 +7,11 @@
 
 namespace sk {
 
-void CamAndWeapAnims::start() {
+void CameraWeaponAnimator::start() {
     if (!motor) motor = world().findObjectOfType<PlayerMotor>();
 }
 
-void CamAndWeapAnims::update() {
+void CameraWeaponAnimator::update() {
     float dt = world().clock().deltaTime();
     if (dt <= 0) return;
     bool walking = motor && motor->moving && motor->grounded;

@@ -11,7 +11,7 @@ namespace sk {
 
 class PlayerMotor;
 
-class CamAndWeapAnims : public Component {
+class CameraWeaponAnimator : public Component {
 public:
     float walkBobSpeed = 9;     // radians of the step cycle per second
     float sprintBobSpeed = 14;

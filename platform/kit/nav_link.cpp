@@ -6,7 +6,7 @@
 namespace sk {
 
 void stopNavAgent(NpcAgent& agent) {
-    NavMeshAgent* nav = agent.agent ? agent.agent.get() : agent.getComponent<NavMeshAgent>();
+    NavAgent* nav = agent.agent ? agent.agent.get() : agent.getComponent<NavAgent>();
     if (nav) nav->isStopped = true;
 }
 

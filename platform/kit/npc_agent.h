@@ -14,7 +14,7 @@
 namespace sk {
 
 class AudioSource;
-class NavMeshAgent;
+class NavAgent;
 class NpcRegistry;
 class NpcSpawner;
 class WaypointGroup;
@@ -61,7 +61,7 @@ public:
 
     // Links the soldier makes at start-up.
     Ref<NpcRegistry> NPCRegistryComponent;
-    Ref<NavMeshAgent> agent;
+    Ref<NavAgent> agent;
 
     // Operations the kit calls.
     virtual void GoToPosition(vec3 position, bool runToPos) = 0;

@@ -41,7 +41,7 @@ void registerKitTypes(TypeRegistry& types) {
     types.add<MouseLook>("MouseLook");
     types.add<InputMapper>("InputMapper");
     types.add<GunSway>("GunSway");
-    types.add<CamAndWeapAnims>("CamAndWeapAnims");
+    types.add<CameraWeaponAnimator>("CameraWeaponAnimator");
     types.add<WorldRecenter>("WorldRecenter");
     types.add<PlayerBody>("PlayerBody");
     types.add<PlayerMover>("PlayerMover");

@@ -17,7 +17,7 @@ namespace sk {
 
 struct NavSurfaceRuntime;
 
-class NavMeshAgent : public Component {
+class NavAgent : public Component {
 public:
     // How far the mesh may lie from the agent's position for it to count as on the mesh.
     static constexpr vec3 kPlaceTolerance{0.75f, 0.5f, 0.75f};

@@ -59,13 +59,13 @@ std::optional<std::vector<vec3>> NavSystem::findPath(vec3 from, vec3 to) {
     float bestDist = kInfinity;
     for (auto& rt : surfaces_) {
         if (!rt->mesh) continue;
-        if (auto loc = rt->mesh->nearest(from, NavMeshAgent::kDestinationTolerance)) {
+        if (auto loc = rt->mesh->nearest(from, NavAgent::kDestinationTolerance)) {
             float d = distance(loc->position, from);
             if (d < bestDist) bestDist = d, best = rt->mesh.get();
         }
     }
     if (!best) return std::nullopt;
-    return best->findPath(from, to, NavMeshAgent::kDestinationTolerance);
+    return best->findPath(from, to, NavAgent::kDestinationTolerance);
 }
 
 std::optional<vec3> NavSystem::samplePosition(vec3 pos, float maxDistance) {
@@ -201,23 +201,23 @@ void NavSystem::build(NavSurfaceRuntime& rt) {
 
 // ---- agents ------------------------------------------------------------------------------
 
-void NavSystem::addAgent(NavMeshAgent& agent) {
+void NavSystem::addAgent(NavAgent& agent) {
     agent.state_ = {};
     agent.state_.registered = true;
     agent.state_.placementDue = true;
-    agents_.push_back(Ref<NavMeshAgent>(agent));
+    agents_.push_back(Ref<NavAgent>(agent));
 }
 
-void NavSystem::removeAgent(NavMeshAgent& agent) {
+void NavSystem::removeAgent(NavAgent& agent) {
     detach(agent);
     agent.state_.registered = false;
     agent.state_.placementDue = false;
-    std::erase_if(agents_, [&agent](const Ref<NavMeshAgent>& r) { return r.get() == &agent || !r; });
+    std::erase_if(agents_, [&agent](const Ref<NavAgent>& r) { return r.get() == &agent || !r; });
 }
 
-void NavSystem::sync(const NavMeshAgent& agent) {
+void NavSystem::sync(const NavAgent& agent) {
     buildPending();
-    NavMeshAgent::State& st = agent.state_;
+    NavAgent::State& st = agent.state_;
     if (!st.registered) return;
     const vec3 pos = agent.transform().position();
     const bool moved = distance(pos, st.placedAt) > kMovedByHand;
@@ -232,7 +232,7 @@ void NavSystem::sync(const NavMeshAgent& agent) {
 
 std::optional<NavSystem::Placement> NavSystem::findPlacement(vec3 pos) const {
     // The nearest mesh within the tolerance takes it.
-    const vec3 tol = NavMeshAgent::kPlaceTolerance;
+    const vec3 tol = NavAgent::kPlaceTolerance;
     std::optional<Placement> best;
     float bestDist = kInfinity;
     for (auto& rt : surfaces_) {
@@ -247,8 +247,8 @@ std::optional<NavSystem::Placement> NavSystem::findPlacement(vec3 pos) const {
     return best;
 }
 
-bool NavSystem::place(const NavMeshAgent& agent, vec3 pos) {
-    NavMeshAgent::State& st = agent.state_;
+bool NavSystem::place(const NavAgent& agent, vec3 pos) {
+    NavAgent::State& st = agent.state_;
     detach(agent);
     st.placementDue = false;
     st.placedAt = pos;
@@ -256,8 +256,8 @@ bool NavSystem::place(const NavMeshAgent& agent, vec3 pos) {
     return spot && attach(agent, *spot);
 }
 
-bool NavSystem::attach(const NavMeshAgent& agent, const Placement& spot) {
-    NavMeshAgent::State& st = agent.state_;
+bool NavSystem::attach(const NavAgent& agent, const Placement& spot) {
+    NavAgent::State& st = agent.state_;
     NavSurfaceRuntime* best = spot.surface;
     vec3 at = spot.position;
     dtCrowdAgentParams params{};
@@ -270,7 +270,7 @@ bool NavSystem::attach(const NavMeshAgent& agent, const Placement& spot) {
                          DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     int index = best->crowd->addAgent(raw(at), &params);
     if (index < 0) {
-        world_.log().error(agent.entity().path() + ": NavMeshAgent cannot join the crowd of " +
+        world_.log().error(agent.entity().path() + ": NavAgent cannot join the crowd of " +
                            best->surface->entity().path() + ", which holds " + std::to_string(kMaxAgentsPerCrowd) +
                            " agents already");
         return false;
@@ -282,24 +282,24 @@ bool NavSystem::attach(const NavMeshAgent& agent, const Placement& spot) {
     return true;
 }
 
-void NavSystem::detach(const NavMeshAgent& agent) {
-    NavMeshAgent::State& st = agent.state_;
+void NavSystem::detach(const NavAgent& agent) {
+    NavAgent::State& st = agent.state_;
     if (st.surface && st.surface->crowd && st.crowdIndex >= 0) st.surface->crowd->removeAgent(st.crowdIndex);
     st.surface = nullptr;
     st.crowdIndex = -1;
     st.hasPath = false;
 }
 
-bool NavSystem::planPath(const NavMeshAgent& agent, vec3 target) {
-    NavMeshAgent::State& st = agent.state_;
+bool NavSystem::planPath(const NavAgent& agent, vec3 target) {
+    NavAgent::State& st = agent.state_;
     NavMesh& mesh = *st.surface->mesh;
     dtCrowdAgent* ag = st.surface->crowd->getEditableAgent(st.crowdIndex);
 
-    auto goal = mesh.nearest(target, NavMeshAgent::kDestinationTolerance);
+    auto goal = mesh.nearest(target, NavAgent::kDestinationTolerance);
     if (!goal) return false;
     NavLocation start{toVec(ag->npos), ag->corridor.getFirstPoly()};
     if (start.poly == 0) {
-        auto here = mesh.nearest(start.position, NavMeshAgent::kPlaceTolerance);
+        auto here = mesh.nearest(start.position, NavAgent::kPlaceTolerance);
         if (!here) return false;
         start = *here;
     }
@@ -326,16 +326,16 @@ bool NavSystem::planPath(const NavMeshAgent& agent, vec3 target) {
     return true;
 }
 
-bool NavSystem::isOnNavMesh(const NavMeshAgent& agent) {
+bool NavSystem::isOnNavMesh(const NavAgent& agent) {
     sync(agent);
     return agent.state_.surface != nullptr;
 }
 
-bool NavSystem::setDestination(const NavMeshAgent& agent, vec3 target) {
+bool NavSystem::setDestination(const NavAgent& agent, vec3 target) {
     sync(agent);
-    NavMeshAgent::State& st = agent.state_;
+    NavAgent::State& st = agent.state_;
     if (!st.surface) {
-        world_.log().warning(agent.entity().path() + ": NavMeshAgent.setDestination on an agent that is " +
+        world_.log().warning(agent.entity().path() + ": NavAgent.setDestination on an agent that is " +
                              (st.registered ? "not on a nav mesh" : "disabled"));
         return false;
     }
@@ -345,16 +345,16 @@ bool NavSystem::setDestination(const NavMeshAgent& agent, vec3 target) {
     return false;
 }
 
-void NavSystem::resetPath(const NavMeshAgent& agent) {
-    NavMeshAgent::State& st = agent.state_;
+void NavSystem::resetPath(const NavAgent& agent) {
+    NavAgent::State& st = agent.state_;
     if (st.surface) st.surface->crowd->resetMoveTarget(st.crowdIndex);
     st.hasPath = false;
 }
 
-bool NavSystem::warp(const NavMeshAgent& agent, vec3 position) {
+bool NavSystem::warp(const NavAgent& agent, vec3 position) {
     buildPending();
     if (!agent.state_.registered) {
-        world_.log().warning(agent.entity().path() + ": NavMeshAgent.warp on a disabled agent");
+        world_.log().warning(agent.entity().path() + ": NavAgent.warp on a disabled agent");
         return false;
     }
     auto spot = findPlacement(position);
@@ -363,19 +363,19 @@ bool NavSystem::warp(const NavMeshAgent& agent, vec3 position) {
     return attach(agent, *spot);
 }
 
-float NavSystem::remainingDistance(const NavMeshAgent& agent) {
+float NavSystem::remainingDistance(const NavAgent& agent) {
     sync(agent);
     if (!agent.state_.surface || !agent.state_.hasPath) return 0;
     return distanceLeft(agent, true);
 }
 
-vec3 NavSystem::velocity(const NavMeshAgent& agent) {
-    const NavMeshAgent::State& st = agent.state_;
+vec3 NavSystem::velocity(const NavAgent& agent) {
+    const NavAgent::State& st = agent.state_;
     if (!st.surface) return vec3(0);
     return toVec(st.surface->crowd->getAgent(st.crowdIndex)->vel);
 }
 
-float NavSystem::distanceLeft(const NavMeshAgent& agent, bool exact) {
+float NavSystem::distanceLeft(const NavAgent& agent, bool exact) {
     NavSurfaceRuntime& rt = *agent.state_.surface;
     dtCrowdAgent* ag = rt.crowd->getEditableAgent(agent.state_.crowdIndex);
     vec3 at = toVec(ag->npos);
@@ -406,8 +406,8 @@ float NavSystem::distanceLeft(const NavMeshAgent& agent, bool exact) {
     return sum;
 }
 
-void NavSystem::configure(const NavMeshAgent& agent) {
-    const NavMeshAgent::State& st = agent.state_;
+void NavSystem::configure(const NavAgent& agent) {
+    const NavAgent::State& st = agent.state_;
     dtCrowd& crowd = *st.surface->crowd;
     dtCrowdAgentParams params = crowd.getAgent(st.crowdIndex)->params;
     params.radius = std::max(agent.radius, kMinRadius);
@@ -431,8 +431,8 @@ void NavSystem::configure(const NavMeshAgent& agent) {
     crowd.updateAgentParameters(st.crowdIndex, &params);
 }
 
-void NavSystem::follow(const NavMeshAgent& agent, float dt) {
-    NavMeshAgent::State& st = agent.state_;
+void NavSystem::follow(const NavAgent& agent, float dt) {
+    NavAgent::State& st = agent.state_;
     const dtCrowdAgent* ag = st.surface->crowd->getAgent(st.crowdIndex);
 
     const vec3 pos = toVec(ag->npos);

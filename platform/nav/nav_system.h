@@ -1,6 +1,6 @@
 #pragma once
 // The navigation service (world.service<NavSystem>()): it holds the mesh of every enabled
-// NavMeshSurface and moves every enabled NavMeshAgent over them.
+// NavMeshSurface and moves every enabled NavAgent over them.
 //
 // Meshes are baked lazily: a surface enabled in a frame is built at the first query or
 // frame pass after it, so colliders switched on together with it (its children, later in
@@ -23,7 +23,7 @@
 namespace sk {
 
 class NavMesh;
-class NavMeshAgent;
+class NavAgent;
 class NavMeshSurface;
 struct NavSurfaceRuntime;
 
@@ -47,44 +47,44 @@ public:
 
 private:
     friend class NavMeshSurface;
-    friend class NavMeshAgent;
+    friend class NavAgent;
 
     // Surfaces (called by NavMeshSurface).
     void addSurface(NavMeshSurface& surface);
     void removeSurface(NavMeshSurface& surface);
     void rebuildSurface(NavMeshSurface& surface);
 
-    // Agents (called by NavMeshAgent).
-    void addAgent(NavMeshAgent& agent);
-    void removeAgent(NavMeshAgent& agent);
-    bool isOnNavMesh(const NavMeshAgent& agent);
-    bool setDestination(const NavMeshAgent& agent, vec3 target);
-    void resetPath(const NavMeshAgent& agent);
-    bool warp(const NavMeshAgent& agent, vec3 position);
-    float remainingDistance(const NavMeshAgent& agent);
-    vec3 velocity(const NavMeshAgent& agent);
+    // Agents (called by NavAgent).
+    void addAgent(NavAgent& agent);
+    void removeAgent(NavAgent& agent);
+    bool isOnNavMesh(const NavAgent& agent);
+    bool setDestination(const NavAgent& agent, vec3 target);
+    void resetPath(const NavAgent& agent);
+    bool warp(const NavAgent& agent, vec3 position);
+    float remainingDistance(const NavAgent& agent);
+    vec3 velocity(const NavAgent& agent);
 
     // Frame passes and their parts.
     void buildPending();
     void build(NavSurfaceRuntime& rt);
-    void sync(const NavMeshAgent& agent);
+    void sync(const NavAgent& agent);
     struct Placement {
         NavSurfaceRuntime* surface;
         vec3 position;
     };
     std::optional<Placement> findPlacement(vec3 position) const;
-    bool place(const NavMeshAgent& agent, vec3 position);
-    bool attach(const NavMeshAgent& agent, const Placement& spot);
-    void detach(const NavMeshAgent& agent);
-    bool planPath(const NavMeshAgent& agent, vec3 target);
-    void configure(const NavMeshAgent& agent);
-    void follow(const NavMeshAgent& agent, float dt);
-    float distanceLeft(const NavMeshAgent& agent, bool exact);
+    bool place(const NavAgent& agent, vec3 position);
+    bool attach(const NavAgent& agent, const Placement& spot);
+    void detach(const NavAgent& agent);
+    bool planPath(const NavAgent& agent, vec3 target);
+    void configure(const NavAgent& agent);
+    void follow(const NavAgent& agent, float dt);
+    float distanceLeft(const NavAgent& agent, bool exact);
     NavSurfaceRuntime* runtimeOf(const NavMeshSurface& surface) const;
 
     World& world_;
     std::vector<std::unique_ptr<NavSurfaceRuntime>> surfaces_;
-    std::vector<Ref<NavMeshAgent>> agents_;
+    std::vector<Ref<NavAgent>> agents_;
 };
 
 } // namespace sk

@@ -9,7 +9,7 @@ namespace sk {
 
 void registerNavTypes(TypeRegistry& registry) {
     registry.add<NavMeshSurface>("NavMeshSurface");
-    registry.add<NavMeshAgent>("NavMeshAgent");
+    registry.add<NavAgent>("NavAgent");
 }
 
 } // namespace sk

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the nav component types (NavMeshSurface, NavMeshAgent) by name.
+// Registers the nav component types (NavMeshSurface, NavAgent) by name.
 
 namespace sk {
 

@@ -119,7 +119,7 @@ def soldier_prefab():
     }
     comps = [
         comp("AI", ai),
-        comp("NavMeshAgent", {"speed": 6, "acceleration": 60, "angularSpeed": 360, "radius": 0.4}),
+        comp("NavAgent", {"speed": 6, "acceleration": 60, "angularSpeed": 360, "radius": 0.4}),
         comp("Animator", {"controller": soldier_state_table()}),
         comp("AudioSource", {"playOnAwake": False, "spatialBlend": 1}),
         comp("NPCAttack", {"fireSound": "npc_rifle_fire", "reloadSound": "npc_rifle_reload"}),

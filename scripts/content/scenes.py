@@ -239,7 +239,7 @@ def player_rig():
         comp("CameraControl", {"playerObj": "Player_FPS", "gun": WEAPONS_PATH, "offset": vec(0.45, 0.9),
                                "clipMask": (1 << LAYER_DEFAULT) | (1 << LAYER_COVER) | (1 << LAYER_PROPS)}),
     ], children=[weapons], tag="MainCamera")
-    pivot = entity("Camera Rig", [comp("MouseLook"), comp("CamAndWeapAnims")], children=[camera],
+    pivot = entity("Camera Rig", [comp("MouseLook"), comp("CameraWeaponAnimator")], children=[camera],
                    position=(0, 1.8, 0))
     return [player, pivot]
 

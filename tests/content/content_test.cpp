@@ -257,7 +257,7 @@ TEST_F(Levels, EverySoldierStandsOnItsEnvironmentsNavMeshAndEveryWaypointAndPick
         ASSERT_NE(mesh, nullptr) << gm->env[m]->name() << "\n" << cw.errors();
 
         auto reachable = [&](vec3 from, vec3 to, const std::string& what) {
-            auto path = mesh->findPath(from, to, NavMeshAgent::kPlaceTolerance);
+            auto path = mesh->findPath(from, to, NavAgent::kPlaceTolerance);
             ASSERT_TRUE(path && !path->empty()) << what << " has no path from the starting point";
             vec3 end = path->back();
             EXPECT_LT(glm::length(vec2(end.x - to.x, end.z - to.z)), 0.5f) << what << " is not reached";
@@ -268,12 +268,12 @@ TEST_F(Levels, EverySoldierStandsOnItsEnvironmentsNavMeshAndEveryWaypointAndPick
                 if (e->tag() == "StartingPoint") start = e;
             ASSERT_NE(start, nullptr);
             const vec3 feet = start->transform().position() - vec3(0, 1, 0);
-            ASSERT_TRUE(mesh->nearest(feet, NavMeshAgent::kPlaceTolerance)) << level(i).name() << " starting point";
+            ASSERT_TRUE(mesh->nearest(feet, NavAgent::kPlaceTolerance)) << level(i).name() << " starting point";
             for (Entity* e : subtree(level(i))) {
                 const std::string what = e->path();
                 const vec3 p = e->transform().position();
-                if (e->getComponent<NavMeshAgent>() || e->getComponent<NpcSpawner>()) {
-                    auto on = mesh->nearest(p, NavMeshAgent::kPlaceTolerance);
+                if (e->getComponent<NavAgent>() || e->getComponent<NpcSpawner>()) {
+                    auto on = mesh->nearest(p, NavAgent::kPlaceTolerance);
                     ASSERT_TRUE(on) << what << " is off the nav mesh";
                     EXPECT_LT(glm::length(on->position - p), 0.5f)
                         << what << " stands " << glm::length(on->position - p) << " m from the nav mesh";

@@ -21,8 +21,8 @@ protected:
     AutopilotTest() { game::resetFlowStatics(); }
     ~AutopilotTest() override { game::resetFlowStatics(); }
 
-    void boot(const GameSpec& spec) {
-        setUpGame(*world, spec);
+    void boot(const GameLayout& layout) {
+        setUpGame(*world, layout);
         ASSERT_TRUE(world->scenes().loadNow(0));
     }
     // Plays until the autopilot is done, at most `limit` seconds of real time.
@@ -37,13 +37,13 @@ protected:
 
 // Level 1 hides its two soldiers behind a long wall at the player's back: the autopilot
 // has to turn, walk the nav path around the wall's end and shoot both.
-GameSpec behindTheWall() {
-    GameSpec spec;
-    LevelSpec& l = spec.levels[1];
+GameLayout behindTheWall() {
+    GameLayout layout;
+    LevelLayout& l = layout.levels[1];
     l.startYaw = 0;
     l.enemies = {{-3, 0, -14}, {4, 0, -16}};
     l.walls = {{{-4, 1.5f, -8}, {24, 3, 1}}};
-    return spec;
+    return layout;
 }
 
 TEST_F(AutopilotTest, GoesFromTheFirstSplashThroughTheMenuAndWinsLevelOne) {
@@ -86,12 +86,12 @@ TEST_F(AutopilotTest, GivesUpWithTheReasonWhenItCannotGoOn) {
     struct Case {
         const char* name;
         int level;
-        GameSpec spec;
+        GameLayout layout;
         std::size_t missions;
         std::string problem;
     };
-    GameSpec tooShort;  // one second on the clock and the soldier out of reach behind walls
-    LevelSpec& l = tooShort.levels[1];
+    GameLayout tooShort;  // one second on the clock and the soldier out of reach behind walls
+    LevelLayout& l = tooShort.levels[1];
     l.enemies = {{0, 0, 25}};
     l.walls = {{{0, 1.5f, 20}, {40, 3, 1}}};
     l.minutes = 0;
@@ -101,7 +101,7 @@ TEST_F(AutopilotTest, GivesUpWithTheReasonWhenItCannotGoOn) {
         SCOPED_TRACE(c.name);
         game::resetFlowStatics();
         world = std::make_unique<sk::World>();
-        boot(c.spec);
+        boot(c.layout);
         AutopilotPlan plan;
         plan.firstLevel = plan.lastLevel = c.level;
         Autopilot pilot(plan);
@@ -114,12 +114,12 @@ TEST_F(AutopilotTest, GivesUpWithTheReasonWhenItCannotGoOn) {
 }
 
 TEST_F(AutopilotTest, WalksToAHealthPickupWhenHurtAndNobodyIsInSight) {
-    GameSpec spec;
-    LevelSpec& l = spec.levels[1];
+    GameLayout layout;
+    LevelLayout& l = layout.levels[1];
     l.enemies = {{0, 0, 26}};
     l.walls = {{{0, 1.5f, 20}, {40, 3, 1}}};
     l.pickups = {{"Health", {8, 0, -6}}};  // behind the start, off every way to the soldier
-    boot(spec);
+    boot(layout);
     Autopilot pilot;
     bool hurt = false;
     play(pilot, 60, [&] {

@@ -71,17 +71,17 @@ Entity& box(World& w, const std::string& name, Transform* parent, const Box& b) 
     return e;
 }
 
-void soldier(World& w, Transform* level, vec3 feet, const LevelSpec& spec, int index) {
+void soldier(World& w, Transform* level, vec3 feet, const LevelLayout& layout, int index) {
     Entity& e = w.createEntity("Soldier" + std::to_string(index), level);
     e.setTag("Finish");
     e.transform().setPositionAndRotation(feet, eulerToQuat({0, 180, 0}));
     e.addComponent<Rigidbody>().isKinematic = true;
-    e.addComponent<NavMeshAgent>();
+    e.addComponent<NavAgent>();
     e.addComponent<Animator>().setController(soldierAnims());
-    e.addComponent<game::NPCAttack>().damage = spec.enemyDamage;
+    e.addComponent<game::NPCAttack>().damage = layout.enemyDamage;
     auto& receiver = e.addComponent<game::CharacterDamage>();
-    receiver.scorepoint = spec.scorepoint;
-    receiver.hitPoints = spec.enemyHitPoints;
+    receiver.scorepoint = layout.scorepoint;
+    receiver.hitPoints = layout.enemyHitPoints;
 
     Entity& body = w.createEntity("Body", &e.transform());
     body.transform().setLocalPosition({0, 0.9f, 0});
@@ -107,18 +107,18 @@ Entity& pickup(World& w, Transform* level, const Pickup& p) {
     return e;
 }
 
-Entity& level(World& w, Transform* root, int number, const LevelSpec& spec) {
+Entity& level(World& w, Transform* root, int number, const LevelLayout& layout) {
     Entity& lv = w.createEntity("Level" + std::to_string(number), root);
     lv.setActive(false);
     lv.addComponent<NavMeshSurface>();
-    box(w, "Floor", &lv.transform(), {{0, -0.5f, 0}, {spec.floor, 1, spec.floor}});
-    for (std::size_t i = 0; i < spec.walls.size(); ++i) box(w, "Wall" + std::to_string(i), &lv.transform(), spec.walls[i]);
+    box(w, "Floor", &lv.transform(), {{0, -0.5f, 0}, {layout.floor, 1, layout.floor}});
+    for (std::size_t i = 0; i < layout.walls.size(); ++i) box(w, "Wall" + std::to_string(i), &lv.transform(), layout.walls[i]);
     Entity& start = w.createEntity("Start", &lv.transform());
     start.setTag("StartingPoint");
-    start.transform().setLocalPosition(spec.start);
-    start.transform().setLocalEulerAngles({0, spec.startYaw, 0});
-    for (std::size_t i = 0; i < spec.enemies.size(); ++i) soldier(w, &lv.transform(), spec.enemies[i], spec, int(i));
-    for (const Pickup& p : spec.pickups) pickup(w, &lv.transform(), p);
+    start.transform().setLocalPosition(layout.start);
+    start.transform().setLocalEulerAngles({0, layout.startYaw, 0});
+    for (std::size_t i = 0; i < layout.enemies.size(); ++i) soldier(w, &lv.transform(), layout.enemies[i], layout, int(i));
+    for (const Pickup& p : layout.pickups) pickup(w, &lv.transform(), p);
     return lv;
 }
 
@@ -157,7 +157,7 @@ Entity& playerRig(World& w) {
     Entity& pivot = w.createEntity("Camera Rig", &rig.transform());
     pivot.transform().setLocalPosition({0, 1.8f, 0});
     pivot.addComponent<MouseLook>();
-    pivot.addComponent<CamAndWeapAnims>();
+    pivot.addComponent<CameraWeaponAnimator>();
     Entity& camera = w.createEntity("Main Camera", &pivot.transform());
     camera.setTag("MainCamera");
     camera.addComponent<Camera>();
@@ -184,14 +184,14 @@ Ref<Text> label(World& w, const std::string& name, Transform* parent) {
     return &w.createEntity(name, parent).addComponent<Text>();
 }
 
-Status buildGameplay(World& w, const GameSpec& spec) {
+Status buildGameplay(World& w, const GameLayout& layout) {
     Entity& root = w.createEntity("Gameplay");
     Entity& gmEntity = w.createEntity("GameManager", &root.transform());
     auto& gm = gmEntity.addComponent<game::GameManager>();
     w.createEntity(kNpcManagerName).addComponent<NpcRegistry>();
 
     for (int n = 1; n <= 40; ++n) {
-        const LevelSpec& ls = spec.level(n);
+        const LevelLayout& ls = layout.level(n);
         gm.Levels.push_back(&level(w, &root.transform(), n, ls));
         gm.KillCount.push_back(static_cast<int>(ls.enemies.size()));
         gm.min.push_back(ls.minutes);
@@ -252,7 +252,7 @@ Status buildGameplay(World& w, const GameSpec& spec) {
 
 }  // namespace
 
-void setUpGame(World& world, const GameSpec& spec) {
+void setUpGame(World& world, const GameLayout& layout) {
     flowtest::registerFlow(world);
     game::registerNpcTypes(world.types());
     registerCameraTypes(world.types());
@@ -269,7 +269,7 @@ void setUpGame(World& world, const GameSpec& spec) {
                                   }}});
     flowtest::addMenuScene(world);
     auto list = world.scenes().buildList();
-    list.push_back({game::kGameplayScene, [spec](World& w) { return buildGameplay(w, spec); }});
+    list.push_back({game::kGameplayScene, [layout](World& w) { return buildGameplay(w, layout); }});
     world.scenes().setBuildList(std::move(list));
 }
 

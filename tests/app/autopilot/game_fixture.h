@@ -1,7 +1,7 @@
 #pragma once
 // The whole road in code, small: build index 0 a splash with the ad manager, 1 the second
 // splash, 2 the menu of the flow tests, 3 "Obstacle Course Test" whose 40 levels are laid
-// out from a spec (a floor under a nav mesh, walls, soldiers with the game's agent and
+// out from a layout (a floor under a nav mesh, walls, soldiers with the game's agent and
 // damage hooks, pickups, a countdown) with the player rig and the three panels, whose
 // buttons are bound as the game binds them.
 
@@ -24,7 +24,7 @@ struct Pickup {
     sk::vec3 at;
 };
 
-struct LevelSpec {
+struct LevelLayout {
     sk::vec3 start{0, 0, 0};
     float startYaw = 0;
     std::vector<sk::vec3> enemies{{0, 0, 15}};  // feet
@@ -38,16 +38,16 @@ struct LevelSpec {
     int scorepoint = 50;
 };
 
-struct GameSpec {
-    std::map<int, LevelSpec> levels;  // by level number; the rest take the default
-    LevelSpec fallback;
-    const LevelSpec& level(int number) const {
+struct GameLayout {
+    std::map<int, LevelLayout> levels;  // by level number; the rest take the default
+    LevelLayout fallback;
+    const LevelLayout& level(int number) const {
         auto it = levels.find(number);
         return it == levels.end() ? fallback : it->second;
     }
 };
 
 // Registers the game's types and button methods and sets the four-scene build list.
-void setUpGame(sk::World& world, const GameSpec& spec);
+void setUpGame(sk::World& world, const GameLayout& layout);
 
 } // namespace autotest

@@ -59,8 +59,8 @@ protected:
     ~MapPicture() override { game::resetFlowStatics(); }
 
     // Level 1 of the fixture entered directly, as `skirmish map` enters it.
-    void enterLevel(const GameSpec& spec) {
-        setUpGame(*world, spec);
+    void enterLevel(const GameLayout& layout) {
+        setUpGame(*world, layout);
         world->prefs().setInt("Level_No", 1);
         ASSERT_TRUE(world->scenes().loadNow(game::kGameplayScene));
         seconds(0.3f);
@@ -75,13 +75,13 @@ protected:
 };
 
 TEST_F(MapPicture, ShowsNavMeshWallsCoverStartPickupsAndSoldiersWhereTheyAre) {
-    GameSpec spec;
-    LevelSpec& l = spec.levels[1];
+    GameLayout layout;
+    LevelLayout& l = layout.levels[1];
     l.start = {-10, 0, -10};
     l.enemies = {{10, 0, 12}};
     l.walls = {{{0, 1.5f, 0}, {8, 3, 1}}, {{-12, 0.5f, 8}, {2, 1, 2}}};
     l.pickups = {{"Cash", {12, 0, -12}}, {"Health", {-14, 0, 12}}, {"AmmoCheck", {14, 0, 0}}};
-    enterLevel(spec);
+    enterLevel(layout);
 
     auto canvas = sk::app::drawMap(*world);
     ASSERT_TRUE(canvas) << canvas.error();
@@ -105,11 +105,11 @@ TEST_F(MapPicture, ShowsNavMeshWallsCoverStartPickupsAndSoldiersWhereTheyAre) {
 }
 
 TEST_F(MapPicture, AfterPlayShowsThePlayerAndTheLastSecondsShotsOfBothSides) {
-    GameSpec spec;
-    spec.levels[1].enemies = {{0, 0, 18}};
-    spec.levels[1].enemyDamage = 0.1f;  // it shoots back, but this picture wants the player alive
-    spec.levels[1].enemyHitPoints = 2000;  // and it lasts long enough to
-    setUpGame(*world, spec);
+    GameLayout layout;
+    layout.levels[1].enemies = {{0, 0, 18}};
+    layout.levels[1].enemyDamage = 0.1f;  // it shoots back, but this picture wants the player alive
+    layout.levels[1].enemyHitPoints = 2000;  // and it lasts long enough to
+    setUpGame(*world, layout);
     world->prefs().setInt("Level_No", 1);
     ASSERT_TRUE(world->scenes().loadNow(game::kGameplayScene));
 

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(GDPRScriptTest, ASecondScriptInALaterSceneRunsTheWholeFlowAgainAndTheFirstStaysPublished) {
     consent().setMode(ConsentMode::Required);
     GDPRScript& first = addScript("First");
-    world->dontDestroyOnLoad(first.entity());
+    world->keepAcrossLoads(first.entity());
     GDPRScript* second = nullptr;
     world->scenes().setBuildList({{"Later", [&](sk::World& w) {
                                        second = &w.createEntity("Second").addComponent<GDPRScript>();

@@ -43,7 +43,7 @@ CameraRigTest::CameraRigTest() {
     pivot = &world->createEntity("Camera Rig");
     pivot->transform().setPosition({0, 1.8f, 0});
     look = &pivot->addComponent<MouseLook>();
-    anims = &pivot->addComponent<CamAndWeapAnims>();
+    anims = &pivot->addComponent<CameraWeaponAnimator>();
 
     camera = &world->createEntity("Main Camera", &pivot->transform());
     camera->setTag("MainCamera");

@@ -14,7 +14,7 @@
 
 namespace sk {
 class ActiveWeapon;
-class CamAndWeapAnims;
+class CameraWeaponAnimator;
 class GunSway;
 class InputMapper;
 class IronSights;
@@ -68,7 +68,7 @@ protected:
     std::shared_ptr<ScriptedInput> keys;
     Entity* pivot = nullptr;
     MouseLook* look = nullptr;
-    CamAndWeapAnims* anims = nullptr;
+    CameraWeaponAnimator* anims = nullptr;
     Entity* camera = nullptr;
     CameraControl* cam = nullptr;
     Entity* weapons = nullptr;

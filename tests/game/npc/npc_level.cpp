@@ -104,7 +104,7 @@ void NpcLevel::build(const std::function<void()>& beforePlayer) {
     Entity& pivot = world->createEntity("Camera Rig");
     pivot.transform().setPosition({0, 1.8f, 0});
     pivot.addComponent<MouseLook>();
-    pivot.addComponent<CamAndWeapAnims>();
+    pivot.addComponent<CameraWeaponAnimator>();
     Entity& camera = world->createEntity("Main Camera", &pivot.transform());
     camera.setTag("MainCamera");
     camera.addComponent<Camera>();
@@ -133,7 +133,7 @@ Soldier NpcLevel::soldier(const std::string& name, int faction, vec3 feet, float
     e.transform().setPositionAndRotation(feet, eulerToQuat({0, yaw, 0}));
     e.addComponent<Rigidbody>().isKinematic = true;
     s.entity = &e;
-    s.nav = &e.addComponent<NavMeshAgent>();
+    s.nav = &e.addComponent<NavAgent>();
     s.animator = &e.addComponent<Animator>();
     s.animator->setController(soldierAnims());
     s.attack = &e.addComponent<game::NPCAttack>();

@@ -21,7 +21,7 @@ namespace sk {
 class ActiveWeapon;
 class Animator;
 class DamageReceiver;
-class NavMeshAgent;
+class NavAgent;
 class NpcRegistry;
 class PlayerController;
 class PlayerMotor;
@@ -40,7 +40,7 @@ namespace npctest {
 struct Soldier {
     sk::Entity* entity = nullptr;
     game::AI* ai = nullptr;
-    sk::NavMeshAgent* nav = nullptr;
+    sk::NavAgent* nav = nullptr;
     game::NPCAttack* attack = nullptr;
     sk::DamageReceiver* receiver = nullptr;
     sk::Animator* animator = nullptr;

@@ -123,7 +123,7 @@ TEST_F(LifecycleTest, SceneLoadAtEndOfFrameKeepsPersistentEntities) {
          }},
     });
     ASSERT_TRUE(world->scenes().loadNow(0));
-    world->dontDestroyOnLoad(*world->find("Keeper"));
+    world->keepAcrossLoads(*world->find("Keeper"));
     frames(1);
     journal.clear();
 

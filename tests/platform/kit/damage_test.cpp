@@ -132,7 +132,7 @@ TEST_F(KitTest, DeathLeavesRegistryAndSpawnerStopsTheSoldierAndDropsItFromTheCou
     EXPECT_FALSE(registry->contains(*s.agent));
     EXPECT_TRUE(registry->contains(*other.agent));
     EXPECT_TRUE(spawner.spawnedNpcs.empty());
-    EXPECT_TRUE(s.entity->getComponent<NavMeshAgent>()->isStopped);
+    EXPECT_TRUE(s.entity->getComponent<NavAgent>()->isStopped);
     EXPECT_FALSE(h.running());
     frames(1);
     EXPECT_EQ(world->countActiveWithTag("Finish"), 1u);

@@ -52,7 +52,7 @@ Soldier KitTest::makeSoldier(const std::string& name, int faction, vec3 feet) {
     s.agent->searchMask = LayerMask::everything();
     s.voice = &e.addComponent<AudioSource>();
     s.agent->vocalFx = s.voice;
-    e.addComponent<NavMeshAgent>();
+    e.addComponent<NavAgent>();
     s.receiver = &e.addComponent<DamageReceiver>();
     s.attack = &e.addComponent<NpcAttack>();
     if (registry) {
@@ -97,7 +97,7 @@ PlayerRig KitTest::makePlayer(vec3 feet) {
     pivot.transform().setPosition(feet + vec3(0, 1.8f, 0));
     r.pivot = &pivot;
     r.look = &pivot.addComponent<MouseLook>();
-    r.anims = &pivot.addComponent<CamAndWeapAnims>();
+    r.anims = &pivot.addComponent<CameraWeaponAnimator>();
 
     Entity& cam = world->createEntity("Main Camera", &pivot.transform());
     cam.setTag("MainCamera");

@@ -17,7 +17,7 @@
 namespace sk {
 class ActiveWeapon;
 class AudioSource;
-class CamAndWeapAnims;
+class CameraWeaponAnimator;
 class DamageReceiver;
 class GunSway;
 class InputMapper;
@@ -81,7 +81,7 @@ struct PlayerRig {
     std::shared_ptr<ScriptedInput> keys;
     Entity* pivot = nullptr;
     MouseLook* look = nullptr;
-    CamAndWeapAnims* anims = nullptr;
+    CameraWeaponAnimator* anims = nullptr;
     Entity* camera = nullptr;
     TestCamera* link = nullptr;
     Entity* weapons = nullptr;

@@ -1,4 +1,4 @@
-// NavMeshAgent: placement, paths, movement, avoidance, stopping and freezing.
+// NavAgent: placement, paths, movement, avoidance, stopping and freezing.
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ protected:
         return n;
     }
 
-    static float yaw(const NavMeshAgent& a) {
+    static float yaw(const NavAgent& a) {
         vec3 f = a.transform().forward();
         return glm::degrees(std::atan2(f.x, f.z));
     }
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(NavAgentTest, WalksAroundAWallToItsDestination) {
     makeLevel(true);
-    NavMeshAgent& a = agent({-5, 0, 0});
+    NavAgent& a = agent({-5, 0, 0});
     const vec3 goal{5, 0, 0};
 
     ASSERT_TRUE(a.setDestination(goal));
@@ -77,14 +77,14 @@ TEST_F(NavAgentTest, PlacementNeedsTheMeshCloseBelow) {
     for (Case c : {Case{"on the floor", {0, 0, 0}, true}, Case{"a little above", {1, 0.3f, 1}, true},
                    Case{"near the edge", {9.8f, 0, 0}, true}, Case{"far above", {0, 5, 0}, false},
                    Case{"outside the floor", {30, 0, 0}, false}, Case{"below the floor", {0, -1.5f, 0}, false}}) {
-        NavMeshAgent& a = agent(c.at, c.name);
+        NavAgent& a = agent(c.at, c.name);
         EXPECT_EQ(a.isOnNavMesh(), c.on) << c.name;
         if (c.on) {
             EXPECT_LT(std::abs(pos(a).y), 0.15f) << c.name << ": snapped onto the surface";
         } else {
             EXPECT_FALSE(a.setDestination({0, 0, 0})) << c.name;
             EXPECT_TRUE(logs->contains(std::string(c.name) +
-                                       ": NavMeshAgent.setDestination on an agent that is not on a nav mesh"));
+                                       ": NavAgent.setDestination on an agent that is not on a nav mesh"));
         }
         world->destroy(a.entity());
         frames(1);
@@ -93,7 +93,7 @@ TEST_F(NavAgentTest, PlacementNeedsTheMeshCloseBelow) {
 
 TEST_F(NavAgentTest, UnreachableDestinationGivesNoPathAndCancelsTheOldOne) {
     makeLevel(false, true);
-    NavMeshAgent& a = agent({-5, 0, 0});
+    NavAgent& a = agent({-5, 0, 0});
     for (vec3 target : {vec3(40, 0, 0), vec3(0, 8, 0), vec3(0, 0, 25)}) {
         ASSERT_TRUE(a.setDestination({5, 0, 5}));
         frames(10);
@@ -105,8 +105,8 @@ TEST_F(NavAgentTest, UnreachableDestinationGivesNoPathAndCancelsTheOldOne) {
 
 TEST_F(NavAgentTest, HeadOnAgentsPassWithoutOverlapping) {
     makeLevel(false);
-    NavMeshAgent& a = agent({-6, 0, 0}, "A");
-    NavMeshAgent& b = agent({6, 0, 0}, "B");
+    NavAgent& a = agent({-6, 0, 0}, "A");
+    NavAgent& b = agent({6, 0, 0}, "B");
     ASSERT_TRUE(a.setDestination({6, 0, 0}));
     ASSERT_TRUE(b.setDestination({-6, 0, 0}));
 
@@ -122,19 +122,19 @@ TEST_F(NavAgentTest, HeadOnAgentsPassWithoutOverlapping) {
 TEST_F(NavAgentTest, StoppedSlowedOrPausedAgentsHoldStillAndKeepTheirPath) {
     struct Case {
         const char* name;
-        std::function<void(NavMeshAgent&, World&)> hold;
-        std::function<void(NavMeshAgent&, World&)> release;
+        std::function<void(NavAgent&, World&)> hold;
+        std::function<void(NavAgent&, World&)> release;
     };
     const Case cases[] = {
-        {"stopped", [](NavMeshAgent& a, World&) { a.isStopped = true; },
-         [](NavMeshAgent& a, World&) { a.isStopped = false; }},
-        {"speed 0", [](NavMeshAgent& a, World&) { a.speed = 0; }, [](NavMeshAgent& a, World&) { a.speed = 3.5f; }},
-        {"time scale 0", [](NavMeshAgent&, World& w) { w.clock().setTimeScale(0); },
-         [](NavMeshAgent&, World& w) { w.clock().setTimeScale(1); }},
+        {"stopped", [](NavAgent& a, World&) { a.isStopped = true; },
+         [](NavAgent& a, World&) { a.isStopped = false; }},
+        {"speed 0", [](NavAgent& a, World&) { a.speed = 0; }, [](NavAgent& a, World&) { a.speed = 3.5f; }},
+        {"time scale 0", [](NavAgent&, World& w) { w.clock().setTimeScale(0); },
+         [](NavAgent&, World& w) { w.clock().setTimeScale(1); }},
     };
     makeLevel(false);
     for (const Case& c : cases) {
-        NavMeshAgent& a = agent({-5, 0, 0}, c.name);
+        NavAgent& a = agent({-5, 0, 0}, c.name);
         ASSERT_TRUE(a.setDestination({5, 0, 0}));
         frames(30);
         c.hold(a, *world);
@@ -158,7 +158,7 @@ TEST_F(NavAgentTest, BrakesToHaltAtTheStoppingDistance) {
         float speed, acceleration, stoppingDistance;
     };
     for (Case c : {Case{3.5f, 8, 2}, Case{5, 60, 2.5f}, Case{3.5f, 8, 0}, Case{6, 4, 1}}) {
-        NavMeshAgent& a = agent({-6, 0, 0});
+        NavAgent& a = agent({-6, 0, 0});
         a.speed = c.speed;
         a.acceleration = c.acceleration;
         a.stoppingDistance = c.stoppingDistance;
@@ -176,7 +176,7 @@ TEST_F(NavAgentTest, BrakesToHaltAtTheStoppingDistance) {
 
 TEST_F(NavAgentTest, TurnsTowardItsMotionAtItsAngularSpeed) {
     makeLevel(false);
-    NavMeshAgent& a = agent({-8, 0, 0});  // facing +z, sent along +x
+    NavAgent& a = agent({-8, 0, 0});  // facing +z, sent along +x
     a.angularSpeed = 90;
     ASSERT_TRUE(a.setDestination({8, 0, 0}));
     float last = yaw(a);
@@ -193,7 +193,7 @@ TEST_F(NavAgentTest, TurnsTowardItsMotionAtItsAngularSpeed) {
 
 TEST_F(NavAgentTest, ReenablingWarpingOrMovingByHandPlacesItAgain) {
     makeLevel(true);
-    NavMeshAgent& a = agent({-5, 0, 0});
+    NavAgent& a = agent({-5, 0, 0});
     ASSERT_TRUE(a.setDestination({5, 0, 0}));
     frames(10);
 

@@ -35,13 +35,13 @@ protected:
         return root->addComponent<NavMeshSurface>();
     }
 
-    NavMeshAgent& agent(vec3 at, const char* name = "Soldier") {
+    NavAgent& agent(vec3 at, const char* name = "Soldier") {
         Entity& e = world->createEntity(name);
         e.transform().setPosition(at);
-        return e.addComponent<NavMeshAgent>();
+        return e.addComponent<NavAgent>();
     }
 
-    vec3 pos(const NavMeshAgent& a) const { return a.transform().position(); }
+    vec3 pos(const NavAgent& a) const { return a.transform().position(); }
 };
 
 } // namespace sk::testing

@@ -16,7 +16,7 @@ using NavSurfaceTest = NavTest;
 TEST_F(NavSurfaceTest, EnabledSurfaceHasAMeshAndDisabledOneDropsIt) {
     Entity* root = nullptr;
     NavMeshSurface& surface = floorLevel(root);
-    NavMeshAgent& soldier = agent({2, 0, 2});
+    NavAgent& soldier = agent({2, 0, 2});
 
     ASSERT_NE(surface.navMesh(), nullptr);
     EXPECT_TRUE(soldier.isOnNavMesh());
@@ -42,7 +42,7 @@ TEST_F(NavSurfaceTest, SwitchingOnAnEnvironmentBakesTheCollidersEnabledWithIt) {
     env.setActive(false);
     env.addComponent<NavMeshSurface>();
     box(env, {0, 0, 0}, {20, 1, 20});
-    NavMeshAgent& soldier = agent({0, 0, 0});
+    NavAgent& soldier = agent({0, 0, 0});
     frames(1);
     EXPECT_FALSE(soldier.isOnNavMesh());
 
@@ -115,7 +115,7 @@ TEST_F(NavSurfaceTest, PathsAndSamplesUseTheNearestOfSeveralSurfaces) {
 
     // An agent stands on the mesh under it, whichever surface that is, and does not care
     // about the others.
-    NavMeshAgent& soldier = agent({40, 1, 0});
+    NavAgent& soldier = agent({40, 1, 0});
     ASSERT_TRUE(soldier.isOnNavMesh());
     ASSERT_TRUE(soldier.setDestination({42, 1, 2}));
     near.setEnabled(false);
@@ -128,8 +128,8 @@ TEST_F(NavSurfaceTest, TypesRegisterWithTheirFields) {
     registerNavTypes(registry);
     for (auto [type, field, value] : {std::tuple{"NavMeshSurface", "agentRadius", 0.5f},
                                       std::tuple{"NavMeshSurface", "cellSize", 0.25f},
-                                      std::tuple{"NavMeshAgent", "speed", 3.5f},
-                                      std::tuple{"NavMeshAgent", "stoppingDistance", 0.0f}}) {
+                                      std::tuple{"NavAgent", "speed", 3.5f},
+                                      std::tuple{"NavAgent", "stoppingDistance", 0.0f}}) {
         const TypeInfo* info = registry.find(type);
         ASSERT_NE(info, nullptr) << type;
         const FieldInfo* f = info->field(field);
