@@ -86,6 +86,7 @@ void* malloc(std::size_t n) noexcept {
 }
 void* calloc(std::size_t n, std::size_t size) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    if (tracing) noteSite();
     return __libc_calloc(n, size);
 }
 void* realloc(void* p, std::size_t n) noexcept {
@@ -95,6 +96,7 @@ void* realloc(void* p, std::size_t n) noexcept {
 }
 void* memalign(std::size_t alignment, std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
+    if (tracing) noteSite();
     return __libc_memalign(alignment, n);
 }
 void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept { return memalign(alignment, n); }
