@@ -239,14 +239,8 @@ void RoutineScheduler::suspendTimed(std::uint32_t i, WaitKind kind, float second
     }
 }
 
-void RoutineScheduler::finished(std::uint32_t i) {
-    Slot& s = slots_[i];
-    Routine::Handle h = s.h;
-    wakeWaiter(s);
-    unlinkOwner(i);
-    freeSlot(i);
-    h.destroy();
-}
+// A routine that ran to its end leaves exactly as a stopped one does.
+void RoutineScheduler::finished(std::uint32_t i) { destroySlot(i); }
 
 void RoutineScheduler::fail(std::uint32_t i, std::exception_ptr e) {
     std::string what = "unknown exception";
