@@ -138,7 +138,16 @@ std::uint32_t RoutineScheduler::allocSlot() {
         freeHead_ = slots_[s].nextFree;
         return s;
     }
+    const std::size_t capacity = slots_.capacity();
     slots_.emplace_back();
+    if (slots_.capacity() != capacity) {
+        // Game routines sleep in scaled time, and each slot waits in at most one heap, so
+        // with room for every slot a new peak of sleepers (a fight starting its shots and
+        // reloads) never reaches the heap; only a new peak of live routines does, and that
+        // grows the frame pool anyway. Real-time waits are rare and grow as they need.
+        scaled_.near.reserve(slots_.capacity());
+        scaled_.far.reserve(slots_.capacity());
+    }
     return static_cast<std::uint32_t>(slots_.size() - 1);
 }
 

@@ -10,8 +10,10 @@ namespace sk {
 
 namespace {
 // The hits of the last shot traced in this world, kept so that a shot allocates nothing.
+// It starts with room for a long shot down a crowded street, so that a fight's first shot
+// through more bodies than any before it does not grow it mid-level.
 struct ShotScratch final : WorldService {
-    explicit ShotScratch(World&) {}
+    explicit ShotScratch(World&) { hits.reserve(64); }
     std::vector<RaycastHit> hits;
 };
 }  // namespace

@@ -40,6 +40,7 @@ struct RayEntry {
 };
 
 struct BulletState {
+    BulletState() { rayEntries.reserve(64); }  // a long shot down a crowded street fits
     std::vector<RayEntry> rayEntries;  // all-hits scratch, kept at its size between queries
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
@@ -202,25 +203,49 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
     std::vector<const btCollisionObject*> found;
 };
 
+btBoxShape boxShape(const ColliderShape& s) {
+    const vec3 half = glm::max(s.halfExtents, vec3(1e-4f));
+    btBoxShape box(toBt(half));
+    box.setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));  // keeps the outer extents
+    return box;
+}
+
+btSphereShape sphereShape(const ColliderShape& s) { return btSphereShape(std::max(s.radius, 1e-4f)); }
+
+template <class Capsule>
+Capsule capsuleOf(const ColliderShape& s) { return Capsule(std::max(s.radius, 1e-4f), s.segment); }
+
 std::unique_ptr<btCollisionShape> convexShape(const ColliderShape& s) {
     switch (s.kind) {
-        case ShapeKind::Box: {
-            vec3 half = glm::max(s.halfExtents, vec3(1e-4f));
-            auto box = std::make_unique<btBoxShape>(toBt(half));
-            float margin = std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z}));
-            box->setMargin(margin);  // keeps the outer extents
-            return box;
-        }
-        case ShapeKind::Sphere: return std::make_unique<btSphereShape>(std::max(s.radius, 1e-4f));
-        case ShapeKind::Capsule: {
-            const float r = std::max(s.radius, 1e-4f);
-            if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(r, s.segment);
-            if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(r, s.segment);
-            return std::make_unique<btCapsuleShape>(r, s.segment);
-        }
+        case ShapeKind::Box: return std::make_unique<btBoxShape>(boxShape(s));
+        case ShapeKind::Sphere: return std::make_unique<btSphereShape>(sphereShape(s));
+        case ShapeKind::Capsule:
+            if (s.axis == 0) return std::make_unique<btCapsuleShapeX>(capsuleOf<btCapsuleShapeX>(s));
+            if (s.axis == 2) return std::make_unique<btCapsuleShapeZ>(capsuleOf<btCapsuleShapeZ>(s));
+            return std::make_unique<btCapsuleShape>(capsuleOf<btCapsuleShape>(s));
         case ShapeKind::Mesh: break;
     }
     return nullptr;
+}
+
+// Rewrites a built convex shape with new dimensions where it stands, when the Bullet class
+// stays the same (same kind, same capsule axis): the object keeps its broadphase entry and
+// nothing is allocated. A turning, scaled entity changes its lossy scale in the last bits
+// every frame, and crouching resizes the motor's capsule, so this is the common case.
+bool resizeConvex(btCollisionShape& built, const ColliderShape& from, const ColliderShape& to) {
+    if (from.kind != to.kind) return false;
+    switch (to.kind) {
+        case ShapeKind::Box: static_cast<btBoxShape&>(built) = boxShape(to); return true;
+        case ShapeKind::Sphere: static_cast<btSphereShape&>(built) = sphereShape(to); return true;
+        case ShapeKind::Capsule:
+            if (from.axis != to.axis) return false;
+            if (to.axis == 0) static_cast<btCapsuleShapeX&>(built) = capsuleOf<btCapsuleShapeX>(to);
+            else if (to.axis == 2) static_cast<btCapsuleShapeZ&>(built) = capsuleOf<btCapsuleShapeZ>(to);
+            else static_cast<btCapsuleShape&>(built) = capsuleOf<btCapsuleShape>(to);
+            return true;
+        case ShapeKind::Mesh: return false;
+    }
+    return false;
 }
 
 btCapsuleShape capsuleShape(const CapsuleCollider::Segment& c, btTransform& pose) {
@@ -354,7 +379,12 @@ void PhysicsWorld::syncBody(PhysicsBody& body, Watch& watch) {
     body.warnedPose = false;
 
     const ColliderShape shape = c.shape();
-    if (!body.hasShape || authoredChange || !(shape == body.built)) rebuildShape(body, shape);
+    if (!body.hasShape || authoredChange || !(shape == body.built)) {
+        if (body.shape && resizeConvex(*body.shape, body.built, shape))
+            body.built = shape;
+        else
+            rebuildShape(body, shape);
+    }
     btTransform pose;
     pose.setOrigin(toBt(c.worldPosition()));
     pose.setRotation(toBt(c.worldRotation()));

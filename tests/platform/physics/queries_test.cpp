@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,45 @@ TEST_F(PhysicsTest, CollidersFollowTheirEntityWithinTheFrame) {
     EXPECT_NEAR(physics().raycast({0, 0, -10}, kForward)->distance, 9, 1e-3);
     door.size = vec3(0.5f);
     EXPECT_NEAR(physics().raycast({0, 0, -10}, kForward)->distance, 10, 1e-3);
+}
+
+TEST_F(PhysicsTest, ResizedShapesAreHitAtTheirNewSize) {
+    // Each step resizes one collider and casts without a frame step in between; the rays
+    // off the centre line only meet the shape once it has grown past them, so they also
+    // show that its broadphase bounds followed.
+    SphereCollider& ball = sphere("Ball", {0, 0, 5}, 1);
+    CapsuleCollider& pole = entity("Pole", {20, 0, 5}).addComponent<CapsuleCollider>();
+    pole.radius = 0.5f;
+    pole.height = 2;
+    struct Step {
+        const char* what;
+        std::function<void()> resize;
+        vec3 from;
+        float distance;  // 0: nothing is hit
+    };
+    const Step steps[] = {
+        {"ball as built", [] {}, {0, 0, 0}, 4},
+        {"ball grown", [&] { ball.radius = 2; }, {0, 0, 0}, 3},
+        {"ball grown, off centre", [] {}, {1.5f, 0, 0}, 5 - std::sqrt(4 - 1.5f * 1.5f)},
+        {"ball shrunk", [&] { ball.radius = 0.5f; }, {0, 0, 0}, 4.5f},
+        {"ball shrunk, off centre", [] {}, {1.5f, 0, 0}, 0},
+        {"pole as built", [] {}, {20, 0, 0}, 4.5f},
+        {"pole below its top", [] {}, {20, 1.2f, 0}, 0},
+        {"pole taller", [&] { pole.height = 4; }, {20, 1.2f, 0}, 4.5f},
+        {"pole crouched", [&] { pole.height = 1; }, {20, 0.8f, 0}, 0},
+        {"pole laid along z", [&] { pole.direction = 2; pole.height = 4; }, {20, 0, 0}, 3},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.resize();
+        auto hit = physics().raycast(s.from, kForward);
+        if (s.distance == 0) {
+            EXPECT_FALSE(hit);
+            continue;
+        }
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->distance, s.distance, 1e-2);  // Bullet's ray against a capsule is iterative
+    }
 }
 
 TEST_F(PhysicsTest, OnlyEnabledCollidersOnActiveEntitiesAreHit) {
