@@ -4,8 +4,16 @@
 #include <DetourNavMeshQuery.h>
 #include <Recast.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <sched.h>
+#include <exception>
+#include <functional>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace sk {
 
@@ -18,8 +26,12 @@ constexpr int kMaxPathPolys = 1024;
 constexpr int kMaxCorners = 256;
 constexpr int kVertsPerPoly = 6;
 constexpr unsigned short kWalkFlag = 1;
-// One tile holds the whole level; its vertices are stored in 16 bits of cells.
-constexpr int kMaxGridCells = 16384;
+// A level up to this many cells a side is baked as one tile; a larger one is cut into
+// tiles of this size, baked side by side on worker threads. Tiles also keep the region
+// flood cheap: its cost grows with the widest open space it has to fill.
+constexpr int kTileCells = 128;
+// Detour's 32-bit polygon references share 22 bits between the tile and the polygon.
+constexpr int kMaxTileBits = 14;
 
 float* raw(vec3& v) { return &v.x; }
 const float* raw(const vec3& v) { return &v.x; }
@@ -47,6 +59,12 @@ struct RecastDeleter {
 template <class T>
 using RecastPtr = std::unique_ptr<T, RecastDeleter>;
 
+Status fail(const char* step, const BuildContext& ctx) {
+    std::string msg = std::string(step) + " failed";
+    if (!ctx.errors.empty()) msg += ": " + ctx.errors;
+    return Status::error(msg);
+}
+
 Status checkSettings(const NavBuildSettings& s) {
     if (!(s.cellSize > 0) || !(s.cellHeight > 0)) return Status::error("cell size and cell height must be above 0");
     if (!(s.agentRadius >= 0) || !(s.agentMaxClimb >= 0)) return Status::error("agent radius and climb must not be negative");
@@ -57,10 +75,138 @@ Status checkSettings(const NavBuildSettings& s) {
     return {};
 }
 
-Status fail(const char* step, const BuildContext& ctx) {
-    std::string msg = std::string(step) + " failed";
-    if (!ctx.errors.empty()) msg += ": " + ctx.errors;
-    return Status::error(msg);
+// The level's triangles, with what the bake of every tile reads from them.
+struct Geometry {
+    const float* verts = nullptr;
+    int vertCount = 0;
+    std::span<const int> tris;
+    std::vector<unsigned char> areas;  // per triangle: walkable or not, by slope
+    std::vector<float> extents;        // per triangle: min x, min z, max x, max z
+};
+
+struct DetourData {
+    void operator()(unsigned char* p) const { dtFree(p); }
+};
+struct TileData {
+    std::unique_ptr<unsigned char, DetourData> data;  // empty: nothing walkable in the tile
+    int size = 0;
+};
+
+// Bakes one tile: `cfg` covers the tile and its border (cfg.borderSize cells each side,
+// which are baked so that the edges match the neighbours' and then cut away).
+Result<TileData> bakeTile(const rcConfig& cfg, const Geometry& g, int tileX, int tileY, const NavBuildSettings& s) {
+    BuildContext ctx;
+
+    // Only the triangles that reach into the tile.
+    std::vector<int> tris;
+    std::vector<unsigned char> areas;
+    const std::size_t triCount = g.tris.size() / 3;
+    for (std::size_t t = 0; t < triCount; ++t) {
+        const float* e = &g.extents[t * 4];
+        if (e[0] > cfg.bmax[0] || e[2] < cfg.bmin[0] || e[1] > cfg.bmax[2] || e[3] < cfg.bmin[2]) continue;
+        tris.insert(tris.end(), &g.tris[t * 3], &g.tris[t * 3] + 3);
+        areas.push_back(g.areas[t]);
+    }
+    if (tris.empty()) return TileData{};
+
+    // Rasterise: walkable faces by slope, everything else as solid.
+    RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return fail("heightfield", ctx);
+    if (!rcRasterizeTriangles(&ctx, g.verts, g.vertCount, tris.data(), areas.data(), static_cast<int>(areas.size()),
+                              *solid, cfg.walkableClimb))
+        return fail("rasterising", ctx);
+
+    // Filter: steps stay walkable, ledges and low ceilings do not.
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    // Regions: erode by the agent radius, then split the open space into regions.
+    RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+        return fail("compacting", ctx);
+    solid.reset();
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("eroding", ctx);
+    if (!rcBuildDistanceField(&ctx, *chf)) return fail("distance field", ctx);
+    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
+        return fail("regions", ctx);
+
+    // Polygons: trace region outlines, make convex polygons, add the height detail.
+    RecastPtr<rcContourSet> contours(rcAllocContourSet());
+    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
+        return fail("contours", ctx);
+    RecastPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) return fail("polygons", ctx);
+    RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
+        return fail("detail mesh", ctx);
+    if (pmesh->npolys == 0) return TileData{};
+    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentMaxClimb;
+    params.tileX = tileX;
+    params.tileY = tileY;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    int size = 0;
+    if (!dtCreateNavMeshData(&params, &data, &size))
+        return Status::error("packing the Detour tile failed (too many vertices for one tile?)");
+    return TileData{std::unique_ptr<unsigned char, DetourData>(data), size};
+}
+
+// The cores this process may run on (its affinity mask), which can be fewer than the
+// machine has.
+int usableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// Bakes every tile, on as many threads as there are tiles and cores; the results come back
+// in tile order, whichever thread made them, so the mesh is the same on every machine.
+std::vector<Result<TileData>> bakeTiles(int count, const std::function<Result<TileData>(int)>& bake) {
+    std::vector<std::optional<Result<TileData>>> done(static_cast<std::size_t>(count));
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i; (i = next.fetch_add(1)) < count;) {
+            try {
+                done[static_cast<std::size_t>(i)].emplace(bake(i));
+            } catch (const std::exception& e) {
+                done[static_cast<std::size_t>(i)].emplace(Status::error(std::string("baking a tile failed: ") + e.what()));
+            }
+        }
+    };
+    const int cores = usableCores();
+    {
+        std::vector<std::jthread> helpers;
+        for (int k = 1; k < std::min(count, cores); ++k) helpers.emplace_back(work);
+        work();
+    }
+    std::vector<Result<TileData>> out;
+    out.reserve(done.size());
+    for (auto& d : done) out.push_back(std::move(*d));
+    return out;
 }
 
 } // namespace
@@ -100,81 +246,90 @@ Result<std::unique_ptr<NavMesh>> NavMesh::build(std::span<const vec3> verts, std
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     // Recast crashes on a grid without cells: geometry flat along x or z has nothing to walk on.
     if (cfg.width < 1 || cfg.height < 1) return Status::error("nothing walkable: the geometry has no width along x or z");
-    if (cfg.width > kMaxGridCells || cfg.height > kMaxGridCells)
+    const bool tiled = cfg.width > kTileCells || cfg.height > kTileCells;
+    // Tiles as even as the grid allows, none larger than kTileCells a side.
+    const int longSide = std::max(cfg.width, cfg.height);
+    const int tileCells = tiled ? (longSide + (longSide + kTileCells - 1) / kTileCells - 1) /
+                                      ((longSide + kTileCells - 1) / kTileCells)
+                                : longSide;
+    const int tilesX = (cfg.width + tileCells - 1) / tileCells;
+    const int tilesZ = (cfg.height + tileCells - 1) / tileCells;
+    int tileBits = 0;
+    while ((1 << tileBits) < tilesX * tilesZ && tileBits <= kMaxTileBits) ++tileBits;
+    if (tileBits > kMaxTileBits)
         return Status::error("level of " + std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
-                             " cells is too large for one tile; raise the cell size");
+                             " cells needs more than " + std::to_string(1 << kMaxTileBits) +
+                             " tiles; raise the cell size");
 
+    Geometry g;
+    g.verts = raw(verts[0]);
+    g.vertCount = nv;
+    g.tris = tris;
+    g.areas.assign(static_cast<std::size_t>(nt), RC_NULL_AREA);
     BuildContext ctx;
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, g.verts, nv, tris.data(), nt, g.areas.data());
+    g.extents.resize(static_cast<std::size_t>(nt) * 4);
+    for (int t = 0; t < nt; ++t) {
+        float* e = &g.extents[static_cast<std::size_t>(t) * 4];
+        e[0] = e[1] = kInfinity;
+        e[2] = e[3] = -kInfinity;
+        for (int k = 0; k < 3; ++k) {
+            const vec3& v = verts[static_cast<std::size_t>(tris[static_cast<std::size_t>(t * 3 + k)])];
+            e[0] = std::min(e[0], v.x);
+            e[1] = std::min(e[1], v.z);
+            e[2] = std::max(e[2], v.x);
+            e[3] = std::max(e[3], v.z);
+        }
+    }
 
-    // Rasterise: walkable faces by slope, everything else as solid.
-    RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-        return fail("heightfield", ctx);
-    std::vector<unsigned char> areas(static_cast<std::size_t>(nt), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, raw(verts[0]), nv, tris.data(), nt, areas.data());
-    if (!rcRasterizeTriangles(&ctx, raw(verts[0]), nv, tris.data(), areas.data(), nt, *solid, cfg.walkableClimb))
-        return fail("rasterising", ctx);
-
-    // Filter: steps stay walkable, ledges and low ceilings do not.
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-    // Regions: erode by the agent radius, then split the open space into regions.
-    RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-        return fail("compacting", ctx);
-    solid.reset();
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("eroding", ctx);
-    if (!rcBuildDistanceField(&ctx, *chf)) return fail("distance field", ctx);
-    if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return fail("regions", ctx);
-
-    // Polygons: trace region outlines, make convex polygons, add the height detail.
-    RecastPtr<rcContourSet> contours(rcAllocContourSet());
-    if (!contours || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *contours))
-        return fail("contours", ctx);
-    RecastPtr<rcPolyMesh> pmesh(rcAllocPolyMesh());
-    if (!pmesh || !rcBuildPolyMesh(&ctx, *contours, cfg.maxVertsPerPoly, *pmesh)) return fail("polygons", ctx);
-    RecastPtr<rcPolyMeshDetail> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-        return fail("detail mesh", ctx);
-    if (pmesh->npolys == 0) return Status::error("nothing walkable: no upward face is large enough for the agent");
-    for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-    // Detour: one tile over the whole level.
-    dtNavMeshCreateParams params{};
-    params.verts = pmesh->verts;
-    params.vertCount = pmesh->nverts;
-    params.polys = pmesh->polys;
-    params.polyAreas = pmesh->areas;
-    params.polyFlags = pmesh->flags;
-    params.polyCount = pmesh->npolys;
-    params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.agentMaxClimb;
-    rcVcopy(params.bmin, pmesh->bmin);
-    rcVcopy(params.bmax, pmesh->bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-    unsigned char* tileData = nullptr;
-    int tileSize = 0;
-    if (!dtCreateNavMeshData(&params, &tileData, &tileSize))
-        return Status::error("packing the Detour tile failed (too many vertices for one tile?)");
+    // Each tile is baked with a border wide enough for the erosion and the region edges to
+    // come out as they would without the cut.
+    auto tileConfig = [&](int tx, int tz) {
+        rcConfig t = cfg;
+        if (!tiled) return t;
+        t.tileSize = tileCells;
+        t.borderSize = t.walkableRadius + 3;
+        t.width = t.height = tileCells + 2 * t.borderSize;
+        const float size = static_cast<float>(tileCells) * cfg.cs, border = static_cast<float>(t.borderSize) * cfg.cs;
+        t.bmin[0] = cfg.bmin[0] + static_cast<float>(tx) * size - border;
+        t.bmin[2] = cfg.bmin[2] + static_cast<float>(tz) * size - border;
+        t.bmax[0] = cfg.bmin[0] + static_cast<float>(tx + 1) * size + border;
+        t.bmax[2] = cfg.bmin[2] + static_cast<float>(tz + 1) * size + border;
+        return t;
+    };
+    std::vector<Result<TileData>> tiles = bakeTiles(tilesX * tilesZ, [&](int i) {
+        const int tx = i % tilesX, tz = i / tilesX;
+        return bakeTile(tileConfig(tx, tz), g, tx, tz, s);
+    });
+    int baked = 0;
+    for (auto& t : tiles) {
+        if (!t) return t.status();
+        if (t->data) ++baked;
+    }
+    if (baked == 0) return Status::error("nothing walkable: no upward face is large enough for the agent");
 
     std::unique_ptr<NavMesh> out(new NavMesh());
     out->settings_ = s;
     out->mesh_ = dtAllocNavMesh();
-    if (!out->mesh_ || dtStatusFailed(out->mesh_->init(tileData, tileSize, DT_TILE_FREE_DATA))) {
-        dtFree(tileData);
-        return Status::error("loading the Detour tile failed");
+    if (!out->mesh_) return Status::error("allocating the Detour mesh failed");
+    if (!tiled) {
+        TileData& only = *tiles.front();
+        if (dtStatusFailed(out->mesh_->init(only.data.get(), only.size, DT_TILE_FREE_DATA)))
+            return Status::error("loading the Detour tile failed");
+        only.data.release();  // the mesh owns it now
+    } else {
+        dtNavMeshParams params{};
+        rcVcopy(params.orig, cfg.bmin);
+        params.tileWidth = params.tileHeight = static_cast<float>(tileCells) * cfg.cs;
+        params.maxTiles = 1 << tileBits;
+        params.maxPolys = 1 << (22 - tileBits);
+        if (dtStatusFailed(out->mesh_->init(&params))) return Status::error("setting up the tiled Detour mesh failed");
+        for (auto& t : tiles) {
+            if (!t->data) continue;
+            if (dtStatusFailed(out->mesh_->addTile(t->data.get(), t->size, DT_TILE_FREE_DATA, 0, nullptr)))
+                return Status::error("adding a Detour tile failed (too many polygons in one tile?)");
+            t->data.release();
+        }
     }
     out->query_ = dtAllocNavMeshQuery();
     if (!out->query_ || dtStatusFailed(out->query_->init(out->mesh_, kQueryNodes)))

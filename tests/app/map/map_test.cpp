@@ -91,8 +91,17 @@ TEST_F(MapPicture, ShowsNavMeshWallsCoverStartPickupsAndSoldiersWhereTheyAre) {
         vec3 at;
         Color color;
     };
-    for (const Spot& s : {Spot{"nav mesh", {5, 0, -6}, {0.16f, 0.34f, 0.38f}},
-                          Spot{"wall", {2, 0, 0}, {0.74f, 0.74f, 0.76f}},
+    // The nav mesh is filled and its triangle edges drawn over the fill, so its spot is found
+    // anywhere in a few pixels around the point; the other marks are checked where they are.
+    auto fillNear = [&](vec3 at, Color want) {
+        sk::vec2 p = canvas->toPixel(at);
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (near(canvas->at(int(p.x) + dx, int(p.y) + dy), want)) return true;
+        return false;
+    };
+    EXPECT_TRUE(fillNear({5, 0, -6}, {0.16f, 0.34f, 0.38f})) << "nav mesh";
+    for (const Spot& s : {Spot{"wall", {2, 0, 0}, {0.74f, 0.74f, 0.76f}},
                           Spot{"cover", {-12, 0, 8}, {0.62f, 0.52f, 0.36f}},
                           Spot{"start", {-10, 0, -10}, {0.2f, 0.9f, 0.3f}},
                           Spot{"cash", {12, 0.5f, -12}, {1.0f, 0.8f, 0.1f}},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -80,6 +83,71 @@ TEST(NavMeshTest, PathOnOpenFloorIsStraightAndIslandsAreUnreachable) {
     EXPECT_FALSE(mesh->findPath({0, 0, 0}, {0, 8, 0}, ext));   // off the mesh
 }
 
+// What the mesh looks like: every detail triangle, rounded to the centimetre.
+std::vector<std::array<int, 9>> triangles(const NavMesh& mesh) {
+    std::vector<std::array<int, 9>> out;
+    mesh.forEachTriangle([&](vec3 a, vec3 b, vec3 c) {
+        std::array<int, 9> t{};
+        int k = 0;
+        for (vec3 v : {a, b, c})
+            for (int i = 0; i < 3; ++i) t[static_cast<std::size_t>(k++)] = static_cast<int>(std::lround(v[i] * 100));
+        out.push_back(t);
+    });
+    return out;
+}
+
+TEST(NavMeshTest, ALevelWiderThanATileBakesInTilesThatJoin) {
+    // 100 m at 0.25 m cells: 400 cells a side, baked as several tiles. A wall splits the
+    // floor but for a gap at one end.
+    Soup level = Soup().quad(-50, -50, 50, 50);
+    const int b = static_cast<int>(level.verts.size());
+    level.verts.insert(level.verts.end(), {{-50, 0, -0.5f}, {-50, 3, -0.5f}, {40, 3, -0.5f}, {40, 0, -0.5f},
+                                           {-50, 0, 0.5f}, {-50, 3, 0.5f}, {40, 3, 0.5f}, {40, 0, 0.5f}});
+    for (int f : {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 1, 5, 6, 1, 6, 2}) level.tris.push_back(b + f);
+    auto mesh = bake(level);
+    ASSERT_TRUE(mesh);
+    int tiles = 0;
+    const dtNavMesh& detour = mesh->detour();
+    for (int i = 0; i < detour.getMaxTiles(); ++i)
+        if (const dtMeshTile* t = detour.getTile(i); t && t->header) ++tiles;
+    EXPECT_GT(tiles, 1);
+
+    const vec3 ext{1, 1, 1};
+    auto lengthOf = [](const std::vector<vec3>& path) {
+        float l = 0;
+        for (std::size_t i = 1; i < path.size(); ++i) l += glm::distance(path[i - 1], path[i]);
+        return l;
+    };
+    // across the seams in a straight line (through a corner where four tiles meet)
+    auto diagonal = mesh->findPath({-45, 0, -45}, {-5, 0, -5}, ext);
+    ASSERT_TRUE(diagonal);
+    EXPECT_NEAR(lengthOf(*diagonal), glm::distance(vec3(-45, 0, -45), vec3(-5, 0, -5)), 0.05f);
+    // around the wall, through the gap
+    auto around = mesh->findPath({-40, 0, -10}, {-40, 0, 10}, ext);
+    ASSERT_TRUE(around);
+    EXPECT_GT(lengthOf(*around), 2 * 80.0f);
+    for (vec3 corner : *around)
+        if (std::abs(corner.z) < 0.5f) {
+            EXPECT_GT(corner.x, 40) << "crosses the wall at x " << corner.x;
+        }
+
+    // Tiles come back in their own order whichever thread baked them: one core bakes the
+    // same mesh.
+    cpu_set_t all, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    auto alone = bake(level);
+    sched_setaffinity(0, sizeof all, &all);
+    ASSERT_TRUE(alone);
+    EXPECT_EQ(triangles(*alone), triangles(*mesh));
+}
+
 TEST(NavMeshTest, BadInputIsRefusedWithAReason) {
     Soup floor = Soup().quad(-10, -10, 10, 10);
     Soup wall;  // a vertical face only, flat along z: nothing to walk on
@@ -97,6 +165,7 @@ TEST(NavMeshTest, BadInputIsRefusedWithAReason) {
     zeroCell.cellSize = 0;
     NavBuildSettings steep;
     steep.agentMaxSlope = 90;
+    Soup continent = Soup().quad(-2500, -2500, 2500, 2500);  // 20,000 cells a side
 
     struct Case {
         const char* name;
@@ -109,7 +178,8 @@ TEST(NavMeshTest, BadInputIsRefusedWithAReason) {
                           Case{"wall only", wall, {}, "nothing walkable"},
                           Case{"thick wall", thickWall, {}, "nothing walkable"},
                           Case{"specks", specks, {}, "nothing walkable"},
-                          Case{"not finite", notFinite, {}, "not a finite point"}}) {
+                          Case{"not finite", notFinite, {}, "not a finite point"},
+                          Case{"too many tiles", continent, {}, "raise the cell size"}}) {
         auto r = NavMesh::build(c.soup.verts, c.soup.tris, c.settings);
         ASSERT_FALSE(r.ok()) << c.name;
         EXPECT_NE(r.error().find(c.says), std::string::npos) << c.name << ": " << r.error();
