@@ -9,7 +9,7 @@ DesktopControls::DesktopControls() : keys_(std::make_shared<KeyStateInput>()) {}
 
 void DesktopControls::key(const std::string& name, bool down) {
     if (name.empty()) return;
-    // the kit's backend counts presses, so an unmatched release would leave it owing one
+    // kept, so that losing focus can let go of every key still down
     bool changed = down ? down_.insert(name).second : down_.erase(name) > 0;
     if (changed) keys_->setKey(name, down);
 }

@@ -48,8 +48,10 @@ KeyStateInput::KeyStateInput() {
 }
 
 void KeyStateInput::setKey(std::string_view key, bool down) {
-    auto [it, fresh] = down_.try_emplace(std::string(key), false);
-    if (!fresh && it->second == down) return;  // key repeat
+    auto it = down_.try_emplace(std::string(key), false).first;
+    // a key repeat, or the release of a key pressed before we were listening (a window
+    // that gains focus with a key down): neither changes what is held
+    if (it->second == down) return;
     it->second = down;
     float v = down ? 1.0f : 0.0f;
     if (key == "A") left_ = v;

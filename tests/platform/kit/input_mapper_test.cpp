@@ -57,6 +57,14 @@ TEST_F(Input, KeysAndMouseReachActionsAndAxesThroughTheirBindings) {
     EXPECT_EQ(mapper->axis(Axis::LookX), 0);  // mouse motion is per frame
     EXPECT_FALSE(mapper->held(Action::Sprint));
     EXPECT_EQ(mapper->axis(Axis::MoveY), 1);  // held keys are not
+
+    // a release of a key never seen pressed (focus came back with it down) leaves the next
+    // press whole
+    keys->bind("J", Action::Jump);
+    keys->setKey("J", false);
+    keys->setKey("J", true);
+    frames(1);
+    EXPECT_TRUE(mapper->held(Action::Jump));
 }
 
 }  // namespace
