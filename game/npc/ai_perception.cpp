@@ -127,8 +127,8 @@ void AI::CanSeeTarget() {
 
         std::vector<RaycastHit>& found = sightScratch_;  // kept between tests: a sight ray allocates nothing
         world().service<PhysicsWorld>().raycastAll(from, targetDirection, targetDistance, found, searchMask);
-        // Nearest first: the all-hits ray keeps no order, and as it came we saw through walls.
-        std::sort(found.begin(), found.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+        // The all-hits ray comes nearest first: the walk below must meet a wall before
+        // what stands behind it, or soldiers see through walls.
         hits.clear();
         std::transform(found.begin(), found.end(), std::back_inserter(hits), kept);
         sightBlocked = false;

@@ -1,7 +1,5 @@
 #include "platform/kit/shot.h"
 
-#include <algorithm>
-
 #include "platform/core/world.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -22,7 +20,6 @@ std::optional<RaycastHit> traceShot(World& world, vec3 origin, vec3 direction, f
                                     const Transform& shooter) {
     std::vector<RaycastHit>& hits = world.service<ShotScratch>().hits;
     world.service<PhysicsWorld>().raycastAll(origin, direction, range, hits, mask);
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
     for (const RaycastHit& h : hits)
         if (h.transform && !h.transform->isChildOf(shooter)) return h;
     return std::nullopt;

@@ -486,6 +486,12 @@ void PhysicsWorld::raycastAll(vec3 origin, vec3 direction, float maxDistance, st
     if (!cast) return;
     AllRays cb(Filter{this, mask, triggers, nullptr}, bullet_->rayEntries);
     bullet_->world.rayTest(toBt(cast->from()), toBt(cast->to()), cb);
+    // The broadphase visits colliders in the order its tree happens to hold them; ties go
+    // to the one registered first, so what a ray reports never depends on that tree.
+    std::sort(cb.entries.begin(), cb.entries.end(), [](const RayEntry& a, const RayEntry& b) {
+        if (a.fraction != b.fraction) return a.fraction < b.fraction;
+        return colliderOf(a.object)->body_->serial < colliderOf(b.object)->body_->serial;
+    });
     out.reserve(cb.entries.size());
     for (const auto& e : cb.entries) {
         const float d = cast->distanceAt(e.fraction);

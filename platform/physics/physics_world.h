@@ -61,7 +61,8 @@ public:
     std::optional<RaycastHit> raycast(vec3 origin, vec3 direction, float maxDistance = kInfinity,
                                       LayerMask mask = kDefaultRaycastLayers,
                                       QueryTriggers triggers = QueryTriggers::Ignore);
-    // Every collider along the ray, once each (its nearest hit), in no promised order.
+    // Every collider along the ray, once each (its nearest hit), nearest first; colliders
+    // hit at the same distance come in the order they registered.
     std::vector<RaycastHit> raycastAll(vec3 origin, vec3 direction, float maxDistance = kInfinity,
                                        LayerMask mask = kDefaultRaycastLayers,
                                        QueryTriggers triggers = QueryTriggers::Ignore);

@@ -96,6 +96,22 @@ TEST_F(PhysicsTest, AllHitsRayListsEveryColliderAlongItOnceIncludingTheCastersOw
     }
 }
 
+TEST_F(PhysicsTest, AllHitsComeNearestFirstAndTiesInTheOrderTheCollidersRegistered) {
+    box("Far", {0, 0, 9});
+    BoxCollider& first = box("First", {0, 0, 5});
+    box("Second", {0, 0, 5});  // the same faces as First
+    box("Near", {0, 0, 2});
+    auto order = [&] {
+        std::vector<std::string> names;
+        for (const RaycastHit& h : physics().raycastAll({0, 0, 0}, kForward, 20)) names.push_back(h.collider->name());
+        return names;
+    };
+    EXPECT_EQ(order(), (std::vector<std::string>{"Near", "First", "Second", "Far"}));
+    first.setEnabled(false);  // registers again when enabled, after the others
+    first.setEnabled(true);
+    EXPECT_EQ(order(), (std::vector<std::string>{"Near", "Second", "First", "Far"}));
+}
+
 TEST_F(PhysicsTest, AllHitsIntoAKeptListReplacesItsContentsWithTheSameHits) {
     box("Near", {0, 0, 3});
     box("Far", {0, 0, 8});
