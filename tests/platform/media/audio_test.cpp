@@ -4,6 +4,7 @@
 
 #include "platform/media/audio_source.h"
 #include "platform/media/audio_system.h"
+#include "tests/support/field_reading.h"
 #include "tests/support/world_fixture.h"
 
 namespace sk {
@@ -194,16 +195,6 @@ TEST_F(AudioTest, DestroyedSourceLeavesTheSystemSound) {
     EXPECT_EQ(audio().played().size(), 1u);
 }
 
-class Context final : public FieldReadContext {
-public:
-    explicit Context(World& w) : w_(w) {}
-    World& world() override { return w_; }
-    void resolveLater(std::string, std::function<Status(Entity&)>) override {}
-
-private:
-    World& w_;
-};
-
 TEST_F(AudioTest, ClipDataAndClipFieldsByName) {
     Status bad = library().load(Json::parse(R"({"clips": [{"name": "Step1", "length": 0.3},
                                                           {"name": "Step1", "length": 0.3}]})"), "steps.json");
@@ -214,7 +205,7 @@ TEST_F(AudioTest, ClipDataAndClipFieldsByName) {
     EXPECT_FALSE(library().load(Json::parse(R"({"clips": [{"name": "X"}]})")).ok());
     ASSERT_TRUE(library().load(Json::parse(R"({"clips": [{"name": "Step1", "length": 0.3}]})")).ok());
 
-    Context ctx(*world);
+    testing::PlainFieldContext ctx(*world);
     ClipRef clip = oneSecond;
     Status read = FieldCodec<ClipRef>::read(Json("Step1"), clip, ctx);
     ASSERT_TRUE(read.ok()) << read.message();

@@ -1,45 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "platform/core/reflect.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/register_media.h"
+#include "tests/support/field_reading.h"
 #include "tests/support/world_fixture.h"
 
 namespace sk {
 namespace {
 
-class Context final : public FieldReadContext {
-public:
-    explicit Context(World& w) : w_(w) {}
-    World& world() override { return w_; }
-    void resolveLater(std::string, std::function<Status(Entity&)>) override {}
-
-private:
-    World& w_;
-};
+using testing::expectFieldsRoundTrip;
+using testing::PlainFieldContext;
 
 class MediaRegistrationTest : public testing::WorldTest {
 protected:
     MediaRegistrationTest() { registerMediaTypes(world->types()); }
-
-    // Reads each field of `fields` into the component and checks it writes back the same.
-    void readAll(Component& c, const char* typeName, const Json& fields) {
-        const TypeInfo* type = world->types().find(typeName);
-        ASSERT_NE(type, nullptr) << typeName;
-        Context ctx(*world);
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            const FieldInfo* f = type->field(it.key());
-            ASSERT_NE(f, nullptr) << typeName << "." << it.key();
-            Status s = f->read(c, *it, ctx);
-            ASSERT_TRUE(s.ok()) << it.key() << ": " << s.message();
-            EXPECT_EQ(f->write(c), *it) << it.key();
-        }
-    }
 };
 
 TEST_F(MediaRegistrationTest, SceneDataReachesEveryAudioSourceProperty) {
@@ -47,7 +25,7 @@ TEST_F(MediaRegistrationTest, SceneDataReachesEveryAudioSourceProperty) {
     Entity& e = world->createEntity("Sound");
     e.setActive(false);
     auto& s = e.addComponent<AudioSource>();
-    readAll(s, "AudioSource", Json::parse(R"({
+    expectFieldsRoundTrip(*world, s, "AudioSource", Json::parse(R"({
         "clip": "Music", "volume": 0.5, "pitch": 1.5, "spatialBlend": 1.0, "dopplerLevel": 0.0,
         "bypassEffects": true, "bypassListenerEffects": true, "bypassReverbZones": true,
         "maxDistance": 10.0, "rolloffMode": "Linear", "playOnAwake": false, "loop": true, "mute": true })"));
@@ -57,7 +35,7 @@ TEST_F(MediaRegistrationTest, SceneDataReachesEveryAudioSourceProperty) {
     EXPECT_EQ(s.rolloffMode(), RolloffMode::Linear);
     EXPECT_TRUE(s.loop() && s.mute() && !s.playOnAwake() && s.bypassReverbZones());
 
-    Context ctx(*world);
+    PlainFieldContext ctx(*world);
     const FieldInfo* mode = world->types().find("AudioSource")->field("rolloffMode");
     EXPECT_FALSE(mode->read(s, Json("linear"), ctx).ok()) << "enum names compare exactly";
 }
@@ -66,7 +44,7 @@ TEST_F(MediaRegistrationTest, AnimatorReadsItsStateTableAndRoleTypesExist) {
     Entity& e = world->createEntity("Door");
     e.setActive(false);
     auto& a = e.addComponent<Animator>();
-    readAll(a, "Animator", Json::parse(R"({"controller": {
+    expectFieldsRoundTrip(*world, a, "Animator", Json::parse(R"({"controller": {
         "parameters": {"Open": "bool"},
         "states": [{"name": "closed", "length": 1.0, "loop": false}, {"name": "open", "length": 1.0, "loop": false}],
         "default": "closed",
@@ -78,7 +56,7 @@ TEST_F(MediaRegistrationTest, AnimatorReadsItsStateTableAndRoleTypesExist) {
     EXPECT_EQ(a.currentStateInfo().name, "open");
 
     // rewritten in place (the inspector does this) with more parameters and fewer states
-    Context ctx(*world);
+    PlainFieldContext ctx(*world);
     Status s = world->types().find("Animator")->field("controller")->read(a, Json::parse(R"({
         "parameters": {"A": "int", "B": "int", "C": "trigger"}, "states": [{"name": "only", "length": 1.0}],
         "transitions": [{"from": "Any", "to": "only", "when": [{"param": "C"}], "toSelf": true}]})"), ctx);

@@ -8,25 +8,16 @@
 #include "platform/physics/layer_mask_codec.h"
 #include "platform/physics/register_physics.h"
 #include "tests/platform/physics/physics_fixture.h"
+#include "tests/support/field_reading.h"
 
 namespace sk {
 namespace {
-
-class NoRefs final : public FieldReadContext {
-public:
-    explicit NoRefs(World& w) : world_(w) {}
-    World& world() override { return world_; }
-    void resolveLater(std::string, std::function<Status(Entity&)>) override {}
-
-private:
-    World& world_;
-};
 
 using RegisterTest = testing::PhysicsTest;
 
 TEST_F(RegisterTest, EveryAuthoredFieldReadsAndWritesBack) {
     registerPhysicsTypes(world->types());
-    NoRefs ctx(*world);
+    testing::PlainFieldContext ctx(*world);
     struct Case {
         const char* type;
         const char* field;
@@ -59,7 +50,7 @@ TEST_F(RegisterTest, EveryAuthoredFieldReadsAndWritesBack) {
 }
 
 TEST_F(RegisterTest, LayerMasksReadFromEitherIntegerForm) {
-    NoRefs ctx(*world);
+    testing::PlainFieldContext ctx(*world);
     struct Case {
         Json value;
         bool ok;
