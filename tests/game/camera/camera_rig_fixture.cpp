@@ -1,17 +1,8 @@
 #include "tests/game/camera/camera_rig_fixture.h"
 
 #include "game/camera/register.h"
-#include "platform/core/camera.h"
 #include "platform/core/reflect.h"
-#include "platform/kit/active_weapon.h"
-#include "platform/kit/cam_weap_anims.h"
-#include "platform/kit/gun_sway.h"
 #include "platform/kit/input_mapper.h"
-#include "platform/kit/iron_sights.h"
-#include "platform/kit/mouse_look.h"
-#include "platform/kit/player_controller.h"
-#include "platform/kit/player_motor.h"
-#include "platform/kit/weapon_inventory.h"
 #include "platform/media/animator.h"
 #include "platform/physics/colliders.h"
 
@@ -25,42 +16,17 @@ CameraRigTest::CameraRigTest() {
     floor.transform().setPosition({0, -0.5f, 0});
     floor.addComponent<BoxCollider>().size = vec3(200, 1, 200);
 
-    keys = std::make_shared<ScriptedInput>();
-    player = &world->createEntity("Player");
-    player->setTag("Player");
-    player->setLayer(kPlayerLayer);
-    player->transform().setPosition({0, 1, 0});  // the capsule's centre, feet on the floor
-    auto& capsule = player->addComponent<CapsuleCollider>();
-    capsule.radius = 0.4f;
-    capsule.height = 2;
-    input = &player->addComponent<InputMapper>();
-    input->setBackend(keys);
-    motor = &player->addComponent<PlayerMotor>();
-    controller = &player->addComponent<PlayerController>();
-    controller->reloadSceneAfterFade = false;
-    sights = &player->addComponent<IronSights>();
-
-    pivot = &world->createEntity("Camera Rig");
-    pivot->transform().setPosition({0, 1.8f, 0});
-    look = &pivot->addComponent<MouseLook>();
-    anims = &pivot->addComponent<CameraWeaponAnimator>();
-
-    camera = &world->createEntity("Main Camera", &pivot->transform());
-    camera->setTag("MainCamera");
-    camera->addComponent<Camera>();
-    camera->addComponent<Animator>();
-    cam = &camera->addComponent<CameraControl>();
-    cam->playerObj = player;
-    cam->offset = vec2(0.4f, 1.0f);
-    cam->clipMask = LayerMask::everything().without(kPlayerLayer).without(kIgnoreRaycastLayer);
-
-    weapons = &world->createEntity("Weapons", &camera->transform());
-    controller->weaponObj = weapons;
-    sway = &weapons->addComponent<GunSway>();
-    inventory = &weapons->addComponent<WeaponInventory>();
-    Entity& gun = world->createEntity("Rifle", &weapons->transform());
-    rifle = &gun.addComponent<ActiveWeapon>();
-    rifle->owned = true;
+    PlayerRigParts parts;
+    parts.playerLayer = kPlayerLayer;
+    parts.cameraLink = [&](Entity& camera) -> CameraRigLink& {
+        camera.addComponent<Animator>();
+        cam = &camera.addComponent<CameraControl>();
+        cam->playerObj = world->findWithTag("Player");  // made just before the camera
+        cam->offset = vec2(0.4f, 1.0f);
+        cam->clipMask = LayerMask::everything().without(kPlayerLayer).without(kIgnoreRaycastLayer);
+        return *cam;
+    };
+    static_cast<PlayerRig&>(*this) = buildPlayerRig(*world, vec3(0), parts);
 }
 
 Entity& CameraRigTest::makeWall(vec3 centre, vec3 size, const std::string& tag) {

@@ -1,8 +1,7 @@
 #pragma once
-// A small level for the camera: a floor, the kit's player (body with motor, controller,
-// iron sights and scripted input), the camera rig (view pivot with mouse look and the
-// camera-and-weapon animator; main camera with CameraControl and its animator) and the
-// weapons entity with inventory, gun sway and a rifle. Walls come per test.
+// A small level for the camera: a floor and the shared player rig (tests/support/
+// player_rig.h), whose camera link is the game's CameraControl with its animator; the
+// body is on its own layer, which the camera's clip mask leaves out. Walls come per test.
 
 #include <memory>
 #include <string>
@@ -10,19 +9,10 @@
 #include <nlohmann/json.hpp>
 
 #include "game/camera/camera_control.h"
+#include "tests/support/player_rig.h"
 #include "tests/support/world_fixture.h"
 
 namespace sk {
-class ActiveWeapon;
-class CameraWeaponAnimator;
-class GunSway;
-class InputMapper;
-class IronSights;
-class MouseLook;
-class PlayerController;
-class PlayerMotor;
-class ScriptedInput;
-class WeaponInventory;
 enum class Action;
 }  // namespace sk
 
@@ -37,7 +27,7 @@ namespace sk::testing {
 
 inline constexpr int kPlayerLayer = 8;
 
-class CameraRigTest : public WorldTest {
+class CameraRigTest : public WorldTest, protected PlayerRig {
 protected:
     CameraRigTest();
 
@@ -60,21 +50,7 @@ protected:
     // Into third person, settled for `settle` seconds.
     void enterThirdPerson(float settle = 1.0f);
 
-    Entity* player = nullptr;
-    PlayerMotor* motor = nullptr;
-    PlayerController* controller = nullptr;
-    IronSights* sights = nullptr;
-    InputMapper* input = nullptr;
-    std::shared_ptr<ScriptedInput> keys;
-    Entity* pivot = nullptr;
-    MouseLook* look = nullptr;
-    CameraWeaponAnimator* anims = nullptr;
-    Entity* camera = nullptr;
-    CameraControl* cam = nullptr;
-    Entity* weapons = nullptr;
-    WeaponInventory* inventory = nullptr;
-    GunSway* sway = nullptr;
-    ActiveWeapon* rifle = nullptr;
+    CameraControl* cam = nullptr;  // the rig's camera link
 };
 
 }  // namespace sk::testing

@@ -1,20 +1,11 @@
 #include "tests/platform/kit/kit_fixture.h"
 
-#include "platform/core/camera.h"
 #include "platform/kit/active_weapon.h"
-#include "platform/kit/cam_weap_anims.h"
-#include "platform/kit/camera_rig_link.h"
 #include "platform/kit/damage_receiver.h"
-#include "platform/kit/gun_sway.h"
-#include "platform/kit/input_mapper.h"
-#include "platform/kit/iron_sights.h"
 #include "platform/kit/location_damage.h"
-#include "platform/kit/mouse_look.h"
 #include "platform/kit/npc_attack.h"
 #include "platform/kit/npc_registry.h"
-#include "platform/kit/player_controller.h"
 #include "platform/kit/player_motor.h"
-#include "platform/kit/weapon_inventory.h"
 #include "platform/media/audio_source.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/physics/colliders.h"
@@ -74,51 +65,12 @@ Soldier KitTest::makeSoldier(const std::string& name, int faction, vec3 feet) {
 }
 
 PlayerRig KitTest::makePlayer(vec3 feet) {
-    PlayerRig r;
-    r.keys = std::make_shared<ScriptedInput>();
-
-    Entity& player = world->createEntity("Player");
-    player.setTag("Player");
-    player.transform().setPosition(feet + vec3(0, 1, 0));  // the capsule's centre
-    r.player = &player;
-    auto& capsule = player.addComponent<CapsuleCollider>();
-    capsule.radius = 0.4f;
-    capsule.height = 2;
-    r.input = &player.addComponent<InputMapper>();
-    r.input->setBackend(r.keys);
-    r.motor = &player.addComponent<PlayerMotor>();
-    r.controller = addController ? &addController(player) : &player.addComponent<PlayerController>();
-    r.controller->reloadSceneAfterFade = false;
-    r.sights = &player.addComponent<IronSights>();
-    Entity& lean = world->createEntity("Lean Point", &player.transform());
-    r.motor->leanObj = &lean.transform();
-
-    Entity& pivot = world->createEntity("Camera Rig");
-    pivot.transform().setPosition(feet + vec3(0, 1.8f, 0));
-    r.pivot = &pivot;
-    r.look = &pivot.addComponent<MouseLook>();
-    r.anims = &pivot.addComponent<CameraWeaponAnimator>();
-
-    Entity& cam = world->createEntity("Main Camera", &pivot.transform());
-    cam.setTag("MainCamera");
-    cam.addComponent<Camera>();
-    r.camera = &cam;
-    r.link = &cam.addComponent<TestCamera>();
-
-    Entity& weapons = world->createEntity("Weapons", &cam.transform());
-    r.weapons = &weapons;
-    r.controller->weaponObj = &weapons;
-    r.sway = &weapons.addComponent<GunSway>();
-    r.inventory = addInventory ? &addInventory(weapons) : &weapons.addComponent<WeaponInventory>();
-    Entity& rifle = world->createEntity("Rifle", &weapons.transform());
-    r.rifle = &rifle.addComponent<ActiveWeapon>();
-    Entity& pistol = world->createEntity("Pistol", &weapons.transform());
-    r.pistol = &pistol.addComponent<ActiveWeapon>();
-    r.pistol->damage = 15;
-    r.pistol->automatic = false;
-    r.rifle->owned = true;
-    r.pistol->owned = true;
-    return r;
+    PlayerRigParts parts;
+    parts.cameraLink = [](Entity& camera) -> CameraRigLink& { return camera.addComponent<TestCamera>(); };
+    parts.controller = addController;
+    parts.inventory = addInventory;
+    parts.pistol = true;
+    return buildPlayerRig(*world, feet, parts);
 }
 
 }  // namespace sk::testing

@@ -1,8 +1,7 @@
 #pragma once
-// A small battlefield in code: a floor, the "NPC Manager" with its registry, a player rig
-// (body with motor, controller, iron sights and scripted input; camera rig with mouse look,
-// animator and the camera link; weapons entity with inventory, gun sway and two weapons)
-// and soldiers (stand-in agent, nav agent, attack unit, damage receiver, head and body
+// A small battlefield in code: a floor, the "NPC Manager" with its registry, the shared
+// player rig (tests/support/player_rig.h) with a bare camera link and two weapons, and
+// soldiers (stand-in agent, nav agent, attack unit, damage receiver, head and body
 // relays).
 
 #include <functional>
@@ -12,23 +11,16 @@
 
 #include "platform/kit/camera_rig_link.h"
 #include "platform/kit/npc_agent.h"
+#include "tests/support/player_rig.h"
 #include "tests/support/world_fixture.h"
 
 namespace sk {
-class ActiveWeapon;
 class AudioSource;
-class CameraWeaponAnimator;
 class DamageReceiver;
-class GunSway;
-class InputMapper;
-class IronSights;
 class LocationDamage;
-class MouseLook;
 class NpcAttack;
 class NpcRegistry;
 class PlayerController;
-class PlayerMotor;
-class ScriptedInput;
 class WeaponInventory;
 }  // namespace sk
 
@@ -72,25 +64,6 @@ struct Soldier {
     AudioSource* voice = nullptr;
 };
 
-struct PlayerRig {
-    Entity* player = nullptr;
-    PlayerMotor* motor = nullptr;
-    PlayerController* controller = nullptr;
-    IronSights* sights = nullptr;
-    InputMapper* input = nullptr;
-    std::shared_ptr<ScriptedInput> keys;
-    Entity* pivot = nullptr;
-    MouseLook* look = nullptr;
-    CameraWeaponAnimator* anims = nullptr;
-    Entity* camera = nullptr;
-    TestCamera* link = nullptr;
-    Entity* weapons = nullptr;
-    WeaponInventory* inventory = nullptr;
-    GunSway* sway = nullptr;
-    ActiveWeapon* rifle = nullptr;
-    ActiveWeapon* pistol = nullptr;
-};
-
 class KitTest : public WorldTest {
 protected:
     KitTest() = default;
@@ -100,7 +73,8 @@ protected:
     // A soldier whose position is its feet; its eye is `eyeHeight` up, its body capsule
     // and relays around it.
     Soldier makeSoldier(const std::string& name, int faction, vec3 feet);
-    // The player standing with its feet at `feet`, facing +z.
+    // The player standing with its feet at `feet`, facing +z, with a rifle and a pistol
+    // and a bare camera link.
     PlayerRig makePlayer(vec3 feet = vec3(0));
 
     NpcRegistry* registry = nullptr;
