@@ -89,6 +89,18 @@ inline Status readPath(const Json& j, std::string& path, bool& none) {
 
 inline Json writePath(const Entity* e) { return e ? Json(referencePath(e)) : Json(nullptr); }
 
+// Reads a reference field: `v` is cleared now and, for a path, set once every entity of the
+// file exists, by `bind(entity, v)`, which says why the entity will not do if it will not.
+template <class R, class Bind>
+Status readReference(const Json& j, R& v, FieldReadContext& ctx, Bind bind) {
+    std::string path;
+    bool none = false;
+    if (Status s = readPath(j, path, none); !s) return s;
+    v.reset();
+    if (!none) ctx.resolveLater(std::move(path), [&v, bind](Entity& e) { return bind(e, v); });
+    return {};
+}
+
 }  // namespace codec
 
 // A read context that wants to know which list element is being read, so that a reference
@@ -230,16 +242,10 @@ struct FieldCodec<quat> {
 template <>
 struct FieldCodec<Ref<Entity>> {
     static Status read(const Json& j, Ref<Entity>& v, FieldReadContext& ctx) {
-        std::string path;
-        bool none = false;
-        if (Status s = codec::readPath(j, path, none); !s) return s;
-        v.reset();
-        if (!none)
-            ctx.resolveLater(std::move(path), [&v](Entity& e) {
-                v = Ref<Entity>(e);
-                return Status();
-            });
-        return {};
+        return codec::readReference(j, v, ctx, [](Entity& e, Ref<Entity>& r) {
+            r = Ref<Entity>(e);
+            return Status();
+        });
     }
     static Json write(const Ref<Entity>& v) { return codec::writePath(v.get()); }
     static std::string typeName() { return "entity"; }
@@ -248,16 +254,10 @@ struct FieldCodec<Ref<Entity>> {
 template <>
 struct FieldCodec<Ref<Transform>> {
     static Status read(const Json& j, Ref<Transform>& v, FieldReadContext& ctx) {
-        std::string path;
-        bool none = false;
-        if (Status s = codec::readPath(j, path, none); !s) return s;
-        v.reset();
-        if (!none)
-            ctx.resolveLater(std::move(path), [&v](Entity& e) {
-                v = Ref<Transform>(e.transform());
-                return Status();
-            });
-        return {};
+        return codec::readReference(j, v, ctx, [](Entity& e, Ref<Transform>& r) {
+            r = Ref<Transform>(e.transform());
+            return Status();
+        });
     }
     static Json write(const Ref<Transform>& v) { return codec::writePath(v ? &v->entity() : nullptr); }
     static std::string typeName() { return "transform"; }
@@ -267,18 +267,12 @@ template <class C>
     requires std::derived_from<C, Component>
 struct FieldCodec<Ref<C>> {
     static Status read(const Json& j, Ref<C>& v, FieldReadContext& ctx) {
-        std::string path;
-        bool none = false;
-        if (Status s = codec::readPath(j, path, none); !s) return s;
-        v.reset();
-        if (!none)
-            ctx.resolveLater(std::move(path), [&v](Entity& e) {
-                C* c = e.getComponent<C>();
-                if (!c) return Status::error("the entity has no " + codec::shortName(typeid(C)) + " component");
-                v = Ref<C>(c);
-                return Status();
-            });
-        return {};
+        return codec::readReference(j, v, ctx, [](Entity& e, Ref<C>& r) {
+            C* c = e.getComponent<C>();
+            if (!c) return Status::error("the entity has no " + codec::shortName(typeid(C)) + " component");
+            r = Ref<C>(c);
+            return Status();
+        });
     }
     static Json write(const Ref<C>& v) { return codec::writePath(v ? &v->entity() : nullptr); }
     static std::string typeName() { return "ref:" + codec::shortName(typeid(C)); }
