@@ -24,6 +24,8 @@ bool shown(const Ref<Entity>& panel) { return panel && panel->activeInHierarchy(
 
 Autopilot::Autopilot(AutopilotPlan plan) : plan_(plan), level_(plan.firstLevel) {}
 
+Autopilot::~Autopilot() = default;
+
 void Autopilot::frame(World& world) {
     if (finished_) return;
     double now = world.clock().realTimeExact();

@@ -33,6 +33,7 @@ struct AutopilotPlan {
 class Autopilot {
 public:
     explicit Autopilot(AutopilotPlan plan = {});
+    ~Autopilot();  // out of line: inlined into its hosts it draws a false uninitialised-use warning
 
     void frame(World& world);
     // Lets go of the player's controls.

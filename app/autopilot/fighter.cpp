@@ -9,6 +9,8 @@
 #include "platform/kit/input_mapper.h"
 #include "platform/kit/location_damage.h"
 #include "platform/kit/mouse_look.h"
+#include "platform/kit/npc_agent.h"
+#include "platform/kit/npc_registry.h"
 #include "platform/kit/player_controller.h"
 #include "platform/kit/player_motor.h"
 #include "platform/kit/shot.h"
@@ -22,6 +24,15 @@ namespace sk::app {
 namespace {
 
 constexpr float kDegrees = 57.29577951f;
+// Soldiers of this side fight with the player; every other side shoots at it.
+constexpr int kPlayerSide = 1;
+// Number keys 1 to 6 take the weapon in that slot.
+constexpr int kWeaponKeys = 6;
+// Where a soldier's shots go: the middle of the player's body, this high above the feet.
+constexpr float kBodyHeight = 1.5f;
+// The marks a shot aims at: half a soldier's chest, and its head.
+constexpr float kBodyHalfWidth = 0.3f;
+constexpr float kHeadRadius = 0.16f;
 
 vec3 flat(vec3 v) { return {v.x, 0, v.z}; }
 float flatDistance(vec3 a, vec3 b) { return glm::length(flat(a - b)); }
@@ -44,6 +55,28 @@ DamageReceiver* receiverOf(const Entity& e) {
     return e.getComponentInParent<DamageReceiver>();
 }
 
+bool standing(const Entity& soldier) {
+    DamageReceiver* receiver = receiverOf(soldier);
+    return !receiver || !receiver->dead();
+}
+
+// Nav mesh spots on rings around a point, nearest ring first.
+template <class Visit>
+void ringSpots(NavSystem& nav, vec3 around, std::initializer_list<float> radii, int perRing, float snap, Visit visit) {
+    for (float radius : radii) {
+        for (int i = 0; i < perRing; ++i) {
+            float a = static_cast<float>(i) * (360.0f / static_cast<float>(perRing)) / kDegrees;
+            if (auto spot = nav.samplePosition(around + vec3(std::cos(a), 0, std::sin(a)) * radius, snap)) visit(*spot);
+        }
+    }
+}
+
+float pathLength(const std::vector<vec3>& route) {
+    float length = 0;
+    for (std::size_t k = 1; k < route.size(); ++k) length += glm::distance(route[k - 1], route[k]);
+    return length;
+}
+
 }  // namespace
 
 void Fighter::frame(World& world) {
@@ -60,6 +93,7 @@ void Fighter::frame(World& world) {
     target_ = target ? target->entity : Ref<Entity>();
     // decide and move
     std::optional<vec3> goal = pickGoal(world, p, target);
+    pickWeapon(p, target);
     vec3 dir = walk(world, p, goal);
     // aim and shoot
     aim(world, p, target, dir);
@@ -71,6 +105,10 @@ void Fighter::release() {
     path_.clear();
     pathGoal_.reset();
     cover_.reset();
+    backOff_.reset();
+    usedCrate_.reset();
+    lastHitPoints_ = -1;  // the next mission starts on fresh health
+    hurtTotal_ = 0;
 }
 
 bool Fighter::findPlayer(World& world, Player& p) {
@@ -82,7 +120,11 @@ bool Fighter::findPlayer(World& world, Player& p) {
     p.camera = Camera::main(world);
     if (!p.look || !p.input || !p.camera) return false;
     if (p.controller && p.controller->weaponObj)
-        if (auto* inv = p.controller->weaponObj->getComponent<WeaponInventory>()) p.weapon = inv->current();
+        if ((p.inventory = p.controller->weaponObj->getComponent<WeaponInventory>())) p.weapon = p.inventory->current();
+    if (p.controller) {
+        p.hitPoints = p.controller->hitPoints;
+        p.maxHitPoints = p.controller->maximumHitPoints;
+    }
     p.feet = p.motor->transform().position() - kUp * (p.motor->capsuleHeight() * 0.5f);
     p.eye = p.camera->transform().position();
     return true;
@@ -102,41 +144,58 @@ ScriptedInput& Fighter::controls(InputMapper& input) {
 
 void Fighter::perceive(World& world, const Player& p) {
     enemies_.clear();
-    LayerMask mask = p.weapon ? p.weapon->bulletMask : kDefaultRaycastLayers;
-    float range = p.weapon ? p.weapon->range : 300.0f;
-    const Transform& shooter = p.motor->transform();
-    for (Entity* e : world.findAllWithTag("Finish")) {
-        DamageReceiver* receiver = receiverOf(*e);
-        if (receiver && receiver->dead()) continue;
-        SeenEnemy s;
-        s.entity = e;
-        s.hitPoints = receiver ? receiver->hitPoints : 0.0f;
-        s.feet = e->transform().position();
-        s.head = s.feet + kUp * 1.6f;
-        s.body = s.feet + kUp * 1.0f;
-        const LocationDamage* head = nullptr;
-        const LocationDamage* body = nullptr;
-        for (LocationDamage* part : e->getComponentsInChildren<LocationDamage>()) {
-            bool headPart = static_cast<bool>(part->headshotSound);
-            if (!head || headPart || part->damageMultiplier > head->damageMultiplier) head = part;
-            if (!body || part->damageMultiplier < body->damageMultiplier) body = part;
+    for (Entity* e : world.findAllWithTag("Finish"))
+        if (standing(*e)) enemies_.push_back(look(world, p, *e));
+    // reinforcements are not in the mission's count but shoot all the same: the ones in
+    // sight in the other side's uniform are fought too
+    if (NpcRegistry* registry = NpcRegistry::find(world)) {
+        for (const Ref<NpcAgent>& agent : registry->Npcs) {
+            if (!agent || agent->factionNum == kPlayerSide || !agent->isActiveAndEnabled()) continue;
+            Entity& e = agent->entity();
+            if (e.compareTag("Finish") || !standing(e)) continue;
+            SeenEnemy s = look(world, p, e);
+            s.counted = false;
+            if (s.visible()) enemies_.push_back(s);
         }
-        if (head) s.head = partPoint(*head);
-        if (body) s.body = partPoint(*body);
-        s.distance = glm::distance(p.eye, s.body);
-        auto seen = [&](vec3 point) {
-            vec3 d = point - p.eye;
-            float len = glm::length(d);
-            if (len > range) return false;
-            auto hit = traceShot(world, p.eye, d, len + 0.5f, mask, shooter);
-            return hit && hit->transform && hit->transform->isChildOf(e->transform());
-        };
-        s.bodyVisible = seen(s.body);
-        s.headVisible = seen(s.head);
-        enemies_.push_back(s);
     }
     std::sort(enemies_.begin(), enemies_.end(),
               [](const SeenEnemy& a, const SeenEnemy& b) { return a.distance < b.distance; });
+}
+
+SeenEnemy Fighter::look(World& world, const Player& p, Entity& soldier) {
+    SeenEnemy s;
+    s.entity = &soldier;
+    DamageReceiver* receiver = receiverOf(soldier);
+    s.hitPoints = receiver ? receiver->hitPoints : 0.0f;
+    s.feet = soldier.transform().position();
+    s.head = s.feet + kUp * 1.6f;
+    s.body = s.feet + kUp * 1.0f;
+    const LocationDamage* head = nullptr;
+    const LocationDamage* body = nullptr;
+    std::vector<LocationDamage*> parts = soldier.getComponentsInChildren<LocationDamage>();
+    for (LocationDamage* part : parts) {
+        bool headPart = static_cast<bool>(part->headshotSound);
+        if (!head || headPart || part->damageMultiplier > head->damageMultiplier) head = part;
+    }
+    // the body mark is the part under the head that takes the most: the chest, not the legs
+    for (LocationDamage* part : parts)
+        if (part != head && (!body || part->damageMultiplier > body->damageMultiplier)) body = part;
+    if (head) s.head = partPoint(*head);
+    if (body) s.body = partPoint(*body);
+    s.distance = glm::distance(p.eye, s.body);
+
+    LayerMask mask = p.weapon ? p.weapon->bulletMask : kDefaultRaycastLayers;
+    float range = p.weapon ? p.weapon->range : 300.0f;
+    auto seen = [&](vec3 point) {
+        vec3 d = point - p.eye;
+        float len = glm::length(d);
+        if (len > range) return false;
+        auto hit = traceShot(world, p.eye, d, len + 0.5f, mask, p.motor->transform());
+        return hit && hit->transform && hit->transform->isChildOf(soldier.transform());
+    };
+    s.bodyVisible = seen(s.body);
+    s.headVisible = seen(s.head);
+    return s;
 }
 
 const SeenEnemy* Fighter::pickTarget() {
@@ -150,52 +209,177 @@ const SeenEnemy* Fighter::pickTarget() {
     // ones are the ones that hit
     if (kept && kept->visible() && kept->distance <= nearestSeen->distance + 3) return kept;
     if (nearestSeen) return nearestSeen;
-    // nobody in sight: keep walking toward the one we were after, so the route holds
-    if (kept) return kept;
-    return enemies_.empty() ? nullptr : &enemies_.front();
+    // nobody in sight: keep walking toward the one we were after, so the route holds; only
+    // a soldier the mission counts is worth the walk
+    if (kept && kept->counted) return kept;
+    for (const SeenEnemy& s : enemies_)
+        if (s.counted) return &s;
+    return nullptr;
 }
 
 std::optional<vec3> Fighter::pickGoal(World& world, const Player& p, const SeenEnemy* target) {
-    float now = world.clock().time();
-    float dt = world.clock().deltaTime();
-    float hp = p.controller ? p.controller->hitPoints : 100.0f;
-    float maxHp = p.controller ? p.controller->maximumHitPoints : 100.0f;
-    if (lastHitPoints_ >= 0 && hp < lastHitPoints_) hurtTotal_ += lastHitPoints_ - hp;
-    lastHitPoints_ = hp;
-    hurtTotal_ *= std::exp(-dt / 2.0f);
+    noteDamage(world, p);
+    nearCrate_ = false;
     bool inSight = target && target->visible();
 
-    // back off behind something when a fight goes badly
-    if (cover_ && now < coverUntil_) return cover_;
-    cover_.reset();
-    if (inSight && (hurtTotal_ > 30 || hp < maxHp * 0.35f) && hp < maxHp * 0.5f) {
-        hurtTotal_ = 0;
-        cover_ = findCover(world, p, *target);
-        coverUntil_ = now + 2.0f;
-        if (cover_) return cover_;
-    }
-    if (hp < maxHp * 0.5f && !inSight)
+    if (auto cover = takeCover(world, p)) return cover;
+    if (auto away = keepDistance(world, p)) return away;
+    if (p.hitPoints < p.maxHitPoints * 0.5f && !inSight)
         if (auto health = nearestPickup(world, p, "Health", 40)) return health;
     // shooting from here while the shots land; close in when they stop landing
-    if (inSight && target->entity != stalledOn_) {
-        float targetHp = target->hitPoints;
-        if (targetHp < stallHp_ || target->entity != stallTarget_) {
-            stallTarget_ = target->entity;
-            stallHp_ = targetHp;
+    if (inSight && target->distance < engageRange && !stalled(world, *target)) return std::nullopt;
+    if (!inSight)
+        if (auto cash = nearestPickup(world, p, "Cash", 6)) return cash;
+    if (!inSight)
+        if (auto crate = ammoCrate(world, p)) return crate;
+    if (target) return target->feet;
+    return std::nullopt;
+}
+
+void Fighter::noteDamage(World& world, const Player& p) {
+    if (lastHitPoints_ >= 0 && p.hitPoints < lastHitPoints_) hurtTotal_ += lastHitPoints_ - p.hitPoints;
+    lastHitPoints_ = p.hitPoints;
+    hurtTotal_ *= std::exp(-world.clock().deltaTime() / 2.0f);
+}
+
+std::optional<vec3> Fighter::takeCover(World& world, const Player& p) {
+    float now = world.clock().time();
+    // a search stands for a while, found or not: it is dear, and dithering gets us shot
+    if (now < coverUntil_) return cover_;
+    cover_.reset();
+    int inSight = 0, near = 0;
+    for (const SeenEnemy& s : enemies_) {
+        if (!s.visible()) continue;
+        ++inSight;
+        if (s.distance < crowdRange) ++near;
+    }
+    if (inSight == 0) return std::nullopt;
+    // hit hard lately, low on health, or two soldiers near enough to come and fire at once:
+    // fight them one at a time as they come round the corner instead
+    bool beaten = hurtTotal_ > 25 && p.hitPoints < p.maxHitPoints * 0.6f;
+    bool weak = p.hitPoints < p.maxHitPoints * 0.35f;
+    bool outnumbered = near >= 2;
+    if (!beaten && !weak && !outnumbered) return std::nullopt;
+    hurtTotal_ = 0;
+    cover_ = findCover(world, p);
+    coverUntil_ = now + (cover_ ? 2.5f : 1.0f);
+    return cover_;
+}
+
+std::optional<vec3> Fighter::findCover(World& world, const Player& p) {
+    auto& nav = world.service<NavSystem>();
+    auto hidden = [&](vec3 spot) {
+        for (const SeenEnemy& s : enemies_)
+            if (s.visible() && seenFrom(world, p, s.head, spot)) return false;
+        return true;
+    };
+    // the nearest spot out of every visible soldier's sight, by the length of the walk
+    std::optional<vec3> best;
+    float bestCost = kInfinity;
+    for (float radius : {3.0f, 5.0f, 8.0f}) {
+        ringSpots(nav, p.feet, {radius}, 16, 1.5f, [&](vec3 spot) {
+            if (!hidden(spot)) return;
+            auto route = nav.findPath(p.feet, spot);
+            if (!route || route->empty()) return;
+            if (float cost = pathLength(*route); cost < bestCost) {
+                bestCost = cost;
+                best = spot;
+            }
+        });
+        if (best) break;
+    }
+    return best;
+}
+
+std::optional<vec3> Fighter::keepDistance(World& world, const Player& p) {
+    float now = world.clock().time();
+    auto nearest = std::find_if(enemies_.begin(), enemies_.end(), [](const SeenEnemy& s) { return s.visible(); });
+    if (nearest == enemies_.end() || flatDistance(nearest->feet, p.feet) >= standOff) {
+        backOff_.reset();
+        return std::nullopt;
+    }
+    // a soldier in sight is about to open fire: step back, still shooting, to the spot
+    // nearby that leaves the most room to it and to the others about
+    if (backOff_ && now < backOffUntil_ && flatDistance(*backOff_, p.feet) > 0.7f) return backOff_;
+    auto room = [&](vec3 at) {
+        float least = kInfinity;
+        for (const SeenEnemy& s : enemies_)
+            if (s.visible() || flatDistance(s.feet, p.feet) < crowdRange)
+                least = std::min(least, flatDistance(at, s.feet));
+        return least;
+    };
+    auto& nav = world.service<NavSystem>();
+    float bestRoom = room(p.feet) + 1.5f;
+    backOff_.reset();
+    ringSpots(nav, p.feet, {4.0f, 7.0f}, 12, 1.0f, [&](vec3 spot) {
+        float r = room(spot);
+        if (r <= bestRoom) return;
+        // a spot behind a wall is no step back but a run round it
+        auto route = nav.findPath(p.feet, spot);
+        if (!route || route->size() > 3) return;
+        bestRoom = r;
+        backOff_ = spot;
+    });
+    backOffUntil_ = now + 0.75f;
+    return backOff_;
+}
+
+bool Fighter::stalled(World& world, const SeenEnemy& target) {
+    float now = world.clock().time();
+    if (target.entity != stalledOn_) {
+        if (target.hitPoints < stallHp_ || target.entity != stallTarget_) {
+            stallTarget_ = target.entity;
+            stallHp_ = target.hitPoints;
             stallSince_ = now;
         } else if (now - stallSince_ > 3.0f) {
-            stalledOn_ = target->entity;
+            stalledOn_ = target.entity;
             closeInUntil_ = now + 2.5f;
         }
     }
     if (now >= closeInUntil_) stalledOn_.reset();
-    if (inSight && target->distance < engageRange && now >= closeInUntil_) return std::nullopt;
-    if (!inSight)
-        if (auto cash = nearestPickup(world, p, "Cash", 6)) return cash;
-    if (p.weapon && p.weapon->ammo + p.weapon->bulletsLeft < p.weapon->bulletsPerClip)
-        if (auto ammo = nearestPickup(world, p, "AmmoCheck", 40)) return ammo;
-    if (target) return target->feet;
-    return std::nullopt;
+    return now < closeInUntil_;
+}
+
+std::optional<vec3> Fighter::ammoCrate(World& world, const Player& p) {
+    std::vector<Entity*> crates = world.findAllWithTag("AmmoCheck");
+    if (usedCrate_ && flatDistance(*usedCrate_, p.feet) > 3.0f) usedCrate_.reset();
+    for (Entity* e : crates)
+        if (flatDistance(e->transform().position(), p.feet) < 1.0f) usedCrate_ = e->transform().position();
+    if (!shortOfAmmo(p)) return std::nullopt;
+    // a crate refills on each step into it: out of the one we stand in, then back in
+    if (usedCrate_) {
+        nearCrate_ = true;
+        vec3 out = flat(p.feet - *usedCrate_);
+        out = glm::length(out) > 0.1f ? glm::normalize(out) : vec3(1, 0, 0);
+        return world.service<NavSystem>().samplePosition(*usedCrate_ + out * 3.5f, 2.0f);
+    }
+    std::optional<vec3> best;
+    float bestDist = kInfinity;
+    for (Entity* e : crates) {
+        float d = flatDistance(e->transform().position(), p.feet);
+        if (d < bestDist) {
+            bestDist = d;
+            best = e->transform().position();
+        }
+    }
+    nearCrate_ = bestDist < 8;
+    return best;
+}
+
+bool Fighter::shortOfAmmo(const Player& p) const {
+    float firepower = 0;
+    if (WeaponInventory* inv = p.inventory) {
+        for (int i = 0; i < inv->slotCount(); ++i)
+            if (ActiveWeapon* w = inv->slot(i); w && inv->owned(i))
+                firepower += static_cast<float>(w->bulletsLeft + w->ammo) * w->damage;
+    } else if (p.weapon) {
+        firepower = static_cast<float>(p.weapon->bulletsLeft + p.weapon->ammo) * p.weapon->damage;
+    }
+    float needed = 0;
+    for (const SeenEnemy& s : enemies_)
+        if (s.counted) needed += s.hitPoints;
+    // what the guns hold against the health bars left, with room for the rounds that miss
+    return firepower < needed * 1.5f;
 }
 
 std::optional<vec3> Fighter::nearestPickup(World& world, const Player& p, const char* tag, float within) {
@@ -204,8 +388,6 @@ std::optional<vec3> Fighter::nearestPickup(World& world, const Player& p, const 
     for (Entity* e : world.findAllWithTag(tag)) {
         vec3 at = e->transform().position();
         float d = glm::distance(at, p.feet);
-        // an ammunition crate stays after it refills; standing in it again gives nothing
-        if (d < 0.8f && std::string_view(tag) == "AmmoCheck") continue;
         if (d < bestDist) {
             bestDist = d;
             best = at;
@@ -214,29 +396,41 @@ std::optional<vec3> Fighter::nearestPickup(World& world, const Player& p, const 
     return best;
 }
 
-std::optional<vec3> Fighter::findCover(World& world, const Player& p, const SeenEnemy& threat) {
-    auto& nav = world.service<NavSystem>();
-    auto& physics = world.service<PhysicsWorld>();
-    std::optional<vec3> best;
-    float bestCost = kInfinity;
-    for (float radius : {3.0f, 5.0f, 8.0f}) {
-        for (int i = 0; i < 16; ++i) {
-            float a = static_cast<float>(i) * (360.0f / 16) / kDegrees;
-            auto spot = nav.samplePosition(p.feet + vec3(std::cos(a), 0, std::sin(a)) * radius, 1.5f);
-            if (!spot) continue;
-            if (!physics.lineTest(threat.head, *spot + kUp * 1.6f)) continue;
-            auto route = nav.findPath(p.feet, *spot);
-            if (!route || route->empty()) continue;
-            float cost = 0;
-            for (std::size_t k = 1; k < route->size(); ++k) cost += glm::distance((*route)[k - 1], (*route)[k]);
-            if (cost < bestCost) {
-                bestCost = cost;
-                best = *spot;
-            }
-        }
-        if (best) break;
+bool Fighter::seenFrom(World& world, const Player& p, vec3 eye, vec3 spot) {
+    vec3 d = spot + kUp * kBodyHeight - eye;
+    float len = glm::length(d);
+    if (len < 1e-3f) return true;
+    LayerMask mask = p.weapon ? p.weapon->bulletMask : kDefaultRaycastLayers;
+    world.service<PhysicsWorld>().raycastAll(eye, d / len, len, sightHits_, mask);
+    // walls and cover block the view; bodies, ours or the soldiers', do not
+    for (const RaycastHit& hit : sightHits_) {
+        if (!hit.transform || hit.transform->isChildOf(p.motor->transform())) continue;
+        if (!hit.transform->entity().getComponentInParent<NpcAgent>()) return false;
     }
-    return best;
+    return true;
+}
+
+void Fighter::pickWeapon(const Player& p, const SeenEnemy* target) {
+    weaponWanted_ = -1;
+    WeaponInventory* inv = p.inventory;
+    if (!inv || inv->switching) return;
+    // a switch costs a moment, so in a fight only when the gun in hand has run dry
+    bool dry = !p.weapon || (p.weapon->bulletsLeft <= 0 && p.weapon->ammo <= 0);
+    if (target && target->visible() && !dry) return;
+    // the gun that deals the most damage per second and still has rounds; stepping into a
+    // crate, the best gun empty or not, as the crate fills the gun in hand
+    int best = -1;
+    float bestRate = 0;
+    for (int i = 0; i < std::min(inv->slotCount(), kWeaponKeys); ++i) {
+        ActiveWeapon* w = inv->slot(i);
+        if (!w || !inv->owned(i) || (w->bulletsLeft + w->ammo <= 0 && !nearCrate_)) continue;
+        float rate = w->damage / std::max(w->fireRate, 1.0f / 30);  // a press every other frame at most
+        if (rate > bestRate) {
+            bestRate = rate;
+            best = i;
+        }
+    }
+    if (best >= 0 && best != inv->currentWeapon) weaponWanted_ = best;
 }
 
 vec3 Fighter::walk(World& world, const Player& p, std::optional<vec3> goal) {
@@ -294,7 +488,8 @@ void Fighter::aim(World& world, const Player& p, const SeenEnemy* target, vec3 m
 
     vec3 look(0);
     if (inSight) {
-        // the head takes a third of the shots the body does, but it is a small mark far off
+        // the head takes three times what the chest does, but is a small mark far off
+        float headRange = std::max(minHeadRange, reach(p, kHeadRadius));
         bool head = target->headVisible && (target->distance < headRange || !target->bodyVisible);
         look = (head ? target->head : target->body) - p.eye;
     } else if (target && !farWalk) {
@@ -307,8 +502,13 @@ void Fighter::aim(World& world, const Player& p, const SeenEnemy* target, vec3 m
         float yaw = std::atan2(look.x, look.z) * kDegrees;
         float pitch = std::atan2(look.y, glm::length(flat(look))) * kDegrees;
         if (!inSight && !(target && !farWalk)) pitch = 0;
-        float dyaw = wrap180(yaw - (p.look->heading + p.look->recoilX));
-        float dpitch = pitch - (p.look->pitch + p.look->recoilY);
+        // steer by the crosshair, where the view really points: recoil and the bob of the
+        // walk swing it off the mouse's own heading
+        vec3 view = p.camera->transform().forward();
+        float viewYaw = std::atan2(view.x, view.z) * kDegrees;
+        float viewPitch = std::atan2(view.y, glm::length(flat(view))) * kDegrees;
+        float dyaw = wrap180(yaw - viewYaw);
+        float dpitch = pitch - viewPitch;
         float dt = world.clock().unscaledDeltaTime() > 0 ? world.clock().unscaledDeltaTime() : 1.0f / 60;
         float maxStep = turnRate * dt;
         float sens = p.look->sensitivity != 0 ? p.look->sensitivity : 1.0f;
@@ -335,19 +535,29 @@ void Fighter::shoot(World& world, const Player& p, const SeenEnemy* target) {
     keys.set(Action::Reload, wantReload && !reloadHeld_);
     reloadHeld_ = wantReload && !reloadHeld_;
 
-    // nothing left in this gun at all: take the next one
-    keys.set(Action::NextWeapon, w && w->bulletsLeft <= 0 && w->ammo <= 0 && !keys.held(Action::NextWeapon));
+    // the number key of the gun pickWeapon chose, down for as long as the switch is wanted
+    for (int i = 0; i < kWeaponKeys; ++i)
+        keys.set(static_cast<Action>(static_cast<int>(Action::Weapon1) + i), i == weaponWanted_);
 }
 
 bool Fighter::crosshairOnEnemy(World& world, const Player& p) {
     const Transform& view = p.camera->transform();
     LayerMask mask = p.weapon ? p.weapon->bulletMask : kDefaultRaycastLayers;
-    float range = p.weapon ? p.weapon->range : 300.0f;
-    auto hit = traceShot(world, view.position(), view.forward(), range, mask, p.motor->transform());
+    // past the distance where the gun's spread grows wider than a chest most rounds miss,
+    // and rounds are what the last soldiers of a level are won with
+    auto hit = traceShot(world, view.position(), view.forward(), reach(p, kBodyHalfWidth), mask, p.motor->transform());
     if (!hit || !hit->transform) return false;
     for (const SeenEnemy& s : enemies_)
         if (s.entity && hit->transform->isChildOf(s.entity->transform())) return true;
     return false;
+}
+
+float Fighter::reach(const Player& p, float markHalfWidth) const {
+    if (!p.weapon) return 300.0f;
+    // the cone a round may stray in, about the crosshair
+    float cone = p.controller && p.controller->zoomed ? p.weapon->aimSpread : p.weapon->spread;
+    float within = cone > 0 ? markHalfWidth / std::tan(cone / kDegrees) : kInfinity;
+    return std::min(within, p.weapon->range);
 }
 
 } // namespace sk::app

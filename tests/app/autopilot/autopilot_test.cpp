@@ -113,6 +113,40 @@ TEST_F(AutopilotTest, GivesUpWithTheReasonWhenItCannotGoOn) {
     }
 }
 
+// Fights lost to careless play, each to be won on the first try. Two tough soldiers across
+// an open square that come and fire hard from close by fall in time only to shots the
+// crosshair really puts on the head or chest. A reinforcement, out of the mission's count,
+// runs at the player's back while the counted soldier is a long walk off: it has to be
+// turned on and shot.
+TEST_F(AutopilotTest, WinsHardFightsOnTheFirstTry) {
+    struct Case {
+        const char* name;
+        GameLayout layout;
+    };
+    GameLayout square;
+    LevelLayout& sq = square.levels[1];
+    sq.floor = 80;
+    sq.enemies = {{-6, 0, 25}, {6, 0, 25}};
+    sq.enemyHitPoints = 1000;
+    sq.enemyDamage = 12;
+    GameLayout hunted;
+    LevelLayout& hu = hunted.levels[1];
+    hu.enemies = {{0, 0, 26}};
+    hu.walls = {{{0, 1.5f, 20}, {40, 3, 1}}};
+    hu.hunters = {{0, 0, -8}};
+    hu.enemyDamage = 20;
+    for (const Case& c : {Case{"square", square}, Case{"hunted", hunted}}) {
+        SCOPED_TRACE(c.name);
+        game::resetFlowStatics();
+        world = std::make_unique<sk::World>();
+        boot(c.layout);
+        Autopilot pilot;
+        play(pilot, 60);
+        ASSERT_GE(pilot.missions().size(), 1u);
+        EXPECT_TRUE(pilot.missions()[0].won);
+    }
+}
+
 TEST_F(AutopilotTest, WalksToAHealthPickupWhenHurtAndNobodyIsInSight) {
     GameLayout layout;
     LevelLayout& l = layout.levels[1];

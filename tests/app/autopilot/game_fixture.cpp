@@ -71,9 +71,9 @@ Entity& box(World& w, const std::string& name, Transform* parent, const Box& b) 
     return e;
 }
 
-void soldier(World& w, Transform* level, vec3 feet, const LevelLayout& layout, int index) {
-    Entity& e = w.createEntity("Soldier" + std::to_string(index), level);
-    e.setTag("Finish");
+void soldier(World& w, Transform* level, vec3 feet, const LevelLayout& layout, int index, bool hunter = false) {
+    Entity& e = w.createEntity((hunter ? "Hunter" : "Soldier") + std::to_string(index), level);
+    if (!hunter) e.setTag("Finish");
     e.transform().setPositionAndRotation(feet, eulerToQuat({0, 180, 0}));
     e.addComponent<Rigidbody>().isKinematic = true;
     e.addComponent<NavAgent>();
@@ -84,9 +84,13 @@ void soldier(World& w, Transform* level, vec3 feet, const LevelLayout& layout, i
     receiver.hitPoints = layout.enemyHitPoints;
 
     Entity& body = w.createEntity("Body", &e.transform());
-    body.transform().setLocalPosition({0, 0.9f, 0});
-    body.addComponent<BoxCollider>().size = vec3(0.6f, 1.2f, 0.4f);
+    body.transform().setLocalPosition({0, 1.2f, 0});
+    body.addComponent<BoxCollider>().size = vec3(0.6f, 0.7f, 0.4f);
     body.addComponent<game::BodyPartDamage>();
+    Entity& legs = w.createEntity("Legs", &e.transform());
+    legs.transform().setLocalPosition({0, 0.43f, 0});
+    legs.addComponent<BoxCollider>().size = vec3(0.5f, 0.85f, 0.3f);
+    legs.addComponent<game::BodyPartDamage>().damageMultiplier = 0.6f;
     Entity& head = w.createEntity("Head", &e.transform());
     head.transform().setLocalPosition({0, 1.7f, 0});
     head.addComponent<SphereCollider>().radius = 0.15f;
@@ -94,7 +98,9 @@ void soldier(World& w, Transform* level, vec3 feet, const LevelLayout& layout, i
     headPart.damageMultiplier = 3;
     headPart.headshotSound = clip(w, "HeadshotSound");
 
-    e.addComponent<game::AI>().factionNum = 2;
+    auto& ai = e.addComponent<game::AI>();
+    ai.factionNum = 2;
+    ai.huntPlayer = hunter;
 }
 
 Entity& pickup(World& w, Transform* level, const Pickup& p) {
@@ -118,6 +124,8 @@ Entity& level(World& w, Transform* root, int number, const LevelLayout& layout) 
     start.transform().setLocalPosition(layout.start);
     start.transform().setLocalEulerAngles({0, layout.startYaw, 0});
     for (std::size_t i = 0; i < layout.enemies.size(); ++i) soldier(w, &lv.transform(), layout.enemies[i], layout, int(i));
+    for (std::size_t i = 0; i < layout.hunters.size(); ++i)
+        soldier(w, &lv.transform(), layout.hunters[i], layout, int(i), true);
     for (const Pickup& p : layout.pickups) pickup(w, &lv.transform(), p);
     return lv;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The whole road in code, small: build index 0 a splash with the ad manager, 1 the second
 // splash, 2 the menu of the flow tests, 3 "Obstacle Course Test" whose 40 levels are laid
-// out from a layout (a floor under a nav mesh, walls, soldiers with the game's agent and
-// damage hooks, pickups, a countdown) with the player rig and the three panels, whose
+// out from a layout (a floor under a nav mesh, walls, soldiers with the game's agent, damage
+// hooks and body parts, pickups, a countdown) with the player rig and the three panels, whose
 // buttons are bound as the game binds them.
 
 #include <map>
@@ -28,6 +28,8 @@ struct LevelLayout {
     sk::vec3 start{0, 0, 0};
     float startYaw = 0;
     std::vector<sk::vec3> enemies{{0, 0, 15}};  // feet
+    // feet of soldiers out of the mission's count, as reinforcements are, that run at the player
+    std::vector<sk::vec3> hunters;
     std::vector<Box> walls;
     std::vector<Pickup> pickups;
     int minutes = 2;
