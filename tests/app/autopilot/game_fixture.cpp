@@ -35,26 +35,13 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "tests/game/flow/menu_scene.h"
+#include "tests/support/soldier_animator.h"
 
 namespace autotest {
 
 using namespace sk;
 
 namespace {
-
-AnimatorController soldierAnims() {
-    auto made = AnimatorController::fromJson(nlohmann::json::parse(R"({
-        "parameters": { "AnimState": "int", "Attack": "trigger" },
-        "states": [ { "name": "idle", "length": 1, "loop": true }, { "name": "walk", "length": 1, "loop": true },
-                    { "name": "run", "length": 1, "loop": true }, { "name": "attack", "length": 0.5 } ],
-        "transitions": [
-            { "from": "Any", "to": "attack", "when": [ { "param": "Attack" } ] },
-            { "from": "Any", "to": "idle", "when": [ { "param": "AnimState", "equals": 0 } ] },
-            { "from": "Any", "to": "walk", "when": [ { "param": "AnimState", "equals": 1 } ] },
-            { "from": "Any", "to": "run", "when": [ { "param": "AnimState", "equals": 2 } ] } ] })"));
-    EXPECT_TRUE(made.ok()) << made.status().message();
-    return made.ok() ? made.value() : AnimatorController{};
-}
 
 ClipRef clip(World& w, const std::string& name) {
     auto& lib = w.service<AudioLibrary>();
@@ -77,7 +64,7 @@ void soldier(World& w, Transform* level, vec3 feet, const LevelLayout& layout, i
     e.transform().setPositionAndRotation(feet, eulerToQuat({0, 180, 0}));
     e.addComponent<Rigidbody>().isKinematic = true;
     e.addComponent<NavAgent>();
-    e.addComponent<Animator>().setController(soldierAnims());
+    e.addComponent<Animator>().setController(sk::testing::soldierAnimatorController());
     e.addComponent<game::NPCAttack>().damage = layout.enemyDamage;
     auto& receiver = e.addComponent<game::CharacterDamage>();
     receiver.scorepoint = layout.scorepoint;

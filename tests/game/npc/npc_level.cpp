@@ -26,28 +26,11 @@
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/rigidbody.h"
+#include "tests/support/soldier_animator.h"
 
 namespace npctest {
 
 using namespace sk;
-
-namespace {
-
-AnimatorController soldierAnims() {
-    auto made = AnimatorController::fromJson(nlohmann::json::parse(R"({
-        "parameters": { "AnimState": "int", "Attack": "trigger" },
-        "states": [ { "name": "idle", "length": 1, "loop": true }, { "name": "walk", "length": 1, "loop": true },
-                    { "name": "run", "length": 1, "loop": true }, { "name": "attack", "length": 0.5 } ],
-        "transitions": [
-            { "from": "Any", "to": "attack", "when": [ { "param": "Attack" } ] },
-            { "from": "Any", "to": "idle", "when": [ { "param": "AnimState", "equals": 0 } ] },
-            { "from": "Any", "to": "walk", "when": [ { "param": "AnimState", "equals": 1 } ] },
-            { "from": "Any", "to": "run", "when": [ { "param": "AnimState", "equals": 2 } ] } ] })"));
-    EXPECT_TRUE(made.ok()) << made.status().message();
-    return made.ok() ? made.value() : AnimatorController{};
-}
-
-}  // namespace
 
 vec3 Soldier::position() const { return entity->transform().position(); }
 
@@ -135,7 +118,7 @@ Soldier NpcLevel::soldier(const std::string& name, int faction, vec3 feet, float
     s.entity = &e;
     s.nav = &e.addComponent<NavAgent>();
     s.animator = &e.addComponent<Animator>();
-    s.animator->setController(soldierAnims());
+    s.animator->setController(sk::testing::soldierAnimatorController());
     s.attack = &e.addComponent<game::NPCAttack>();
     s.attack->damage = 0;  // the player outlives every test
     s.receiver = &e.addComponent<DamageReceiver>();
