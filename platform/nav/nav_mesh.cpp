@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <sched.h>
 #include <exception>
 #include <functional>
@@ -26,12 +27,15 @@ constexpr int kMaxPathPolys = 1024;
 constexpr int kMaxCorners = 256;
 constexpr int kVertsPerPoly = 6;
 constexpr unsigned short kWalkFlag = 1;
-// A level up to this many cells a side is baked as one tile; a larger one is cut into
-// tiles of this size, baked side by side on worker threads. Tiles also keep the region
-// flood cheap: its cost grows with the widest open space it has to fill.
+// A level up to this many cells a side is baked as one tile; a larger one is cut into even
+// tiles no larger than this, baked side by side on worker threads. On one thread the
+// tiles cost about what one big tile would: their borders are baked twice, but the region
+// flood, whose cost grows with the widest open space it fills, gets cheaper.
 constexpr int kTileCells = 128;
 // Detour's 32-bit polygon references share 22 bits between the tile and the polygon.
 constexpr int kMaxTileBits = 14;
+// No level has more cells a side than this many tiles in a row could hold.
+constexpr int kMaxGridSide = (1 << kMaxTileBits) * kTileCells;
 
 float* raw(vec3& v) { return &v.x; }
 const float* raw(const vec3& v) { return &v.x; }
@@ -243,6 +247,11 @@ Result<std::unique_ptr<NavMesh>> NavMesh::build(std::span<const vec3> verts, std
     cfg.detailSampleDist = s.cellSize * 6;
     cfg.detailSampleMaxError = s.cellHeight;
     rcCalcBounds(raw(verts[0]), nv, cfg.bmin, cfg.bmax);
+    // Far past any tile limit, and past what a cell count can hold: refused before counting.
+    const float widest = std::max(cfg.bmax[0] - cfg.bmin[0], cfg.bmax[2] - cfg.bmin[2]);
+    if (!(widest / cfg.cs < static_cast<float>(kMaxGridSide)))
+        return Status::error("level of " + std::to_string(widest) + " m is too large for cells of " +
+                             std::to_string(cfg.cs) + " m; raise the cell size");
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
     // Recast crashes on a grid without cells: geometry flat along x or z has nothing to walk on.
     if (cfg.width < 1 || cfg.height < 1) return Status::error("nothing walkable: the geometry has no width along x or z");
@@ -254,8 +263,9 @@ Result<std::unique_ptr<NavMesh>> NavMesh::build(std::span<const vec3> verts, std
                                 : longSide;
     const int tilesX = (cfg.width + tileCells - 1) / tileCells;
     const int tilesZ = (cfg.height + tileCells - 1) / tileCells;
+    const std::int64_t tileCount = std::int64_t{tilesX} * tilesZ;
     int tileBits = 0;
-    while ((1 << tileBits) < tilesX * tilesZ && tileBits <= kMaxTileBits) ++tileBits;
+    while ((std::int64_t{1} << tileBits) < tileCount && tileBits <= kMaxTileBits) ++tileBits;
     if (tileBits > kMaxTileBits)
         return Status::error("level of " + std::to_string(cfg.width) + " x " + std::to_string(cfg.height) +
                              " cells needs more than " + std::to_string(1 << kMaxTileBits) +

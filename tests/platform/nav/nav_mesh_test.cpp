@@ -166,6 +166,7 @@ TEST(NavMeshTest, BadInputIsRefusedWithAReason) {
     NavBuildSettings steep;
     steep.agentMaxSlope = 90;
     Soup continent = Soup().quad(-2500, -2500, 2500, 2500);  // 20,000 cells a side
+    Soup farAway = Soup().quad(-10, -10, 10, 10).quad(1e30f, 0, 1e30f + 1e25f, 1e25f);  // past any cell count
 
     struct Case {
         const char* name;
@@ -179,7 +180,8 @@ TEST(NavMeshTest, BadInputIsRefusedWithAReason) {
                           Case{"thick wall", thickWall, {}, "nothing walkable"},
                           Case{"specks", specks, {}, "nothing walkable"},
                           Case{"not finite", notFinite, {}, "not a finite point"},
-                          Case{"too many tiles", continent, {}, "raise the cell size"}}) {
+                          Case{"too many tiles", continent, {}, "raise the cell size"},
+                          Case{"too far apart", farAway, {}, "raise the cell size"}}) {
         auto r = NavMesh::build(c.soup.verts, c.soup.tris, c.settings);
         ASSERT_FALSE(r.ok()) << c.name;
         EXPECT_NE(r.error().find(c.says), std::string::npos) << c.name << ": " << r.error();
