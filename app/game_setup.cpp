@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/ads/ad_manager.h"
 #include "game/ads/register.h"
 #include "game/camera/register.h"
 #include "game/flow/register.h"
@@ -127,12 +128,19 @@ Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
 }
 
 Status bootGame(World& world, std::string_view scene) {
-    if (scene.empty()) return world.scenes().loadNow(0);
-    if (world.scenes().indexOf(scene) < 0) return Status::error("no scene named '" + std::string(scene) + "'");
-    // the ad manager lives in build index 0 and is kept across loads; entering a later
-    // scene directly makes it first, as the running game would have
-    auto keeper = instantiatePrefab(world, "prefabs/ad_manager.json", nullptr, vec3(0), kIdentity);
-    if (!keeper) return keeper.status();
+    if (!scene.empty() && world.scenes().indexOf(scene) < 0)
+        return Status::error("no scene named '" + std::string(scene) + "'");
+    if (Status s = world.scenes().loadNow(0); !s) return s;
+    if (scene.empty() || world.scenes().activeName() == scene) return Status();
+    // Entering a later scene directly: build index 0 leaves what it keeps across loads (the
+    // ad manager and the consent flow on it), and the first screens of the new scene find
+    // the banners there, as after the splash screens.
+    constexpr int kLongestWaitFrames = 60;
+    for (int i = 0; i < kLongestWaitFrames; ++i) {
+        sk::Ref<game::ADManager> ads = game::ADManager::Instance(world);
+        if (!ads || ads->primaryReady()) break;
+        world.step(1.0f / 60.0f);
+    }
     return world.scenes().loadNow(scene);
 }
 

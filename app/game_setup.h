@@ -35,8 +35,9 @@ void resetGameStatics();
 // A world ready to boot: types, methods, content root and build list, prefs.
 Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options);
 
-// Starts at build index 0, or at a named scene as the running game would enter it: what
-// build index 0 keeps across loads (the ad manager) is made first.
+// Starts at build index 0, or at a named scene as the running game would enter it: build
+// index 0 comes first, for the few frames its kept objects (the ad manager with the
+// consent flow) need to come up, and the named scene replaces it.
 Status bootGame(World& world, std::string_view scene = {});
 
 } // namespace sk::app

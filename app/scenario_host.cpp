@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/simulated_consent.h"
+#include "platform/calendar/wall_clock.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
@@ -39,6 +41,25 @@ Entity* entityAtPath(World& world, std::string_view path) {
     return nullptr;
 }
 
+namespace {
+// Local noon of a fixed day, moved on with the run's real time: a scenario's calendar days
+// come out the same whenever and wherever it runs; `clock +HOURS` moves it on.
+void pinWallClock(World& world) {
+    std::tm noon{};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 5;
+    noon.tm_mday = 15;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const SystemTime start = std::chrono::system_clock::from_time_t(std::mktime(&noon));
+    const Clock& clock = world.clock();
+    world.service<WallClock>().setSource([start, &clock] {
+        return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                           std::chrono::duration<double>(clock.realTimeExact()));
+    });
+}
+}  // namespace
+
 std::unique_ptr<World> ScenarioHost::makeWorld(std::uint64_t seed) {
     GameOptions o = options_;
     o.seed = seed;
@@ -49,6 +70,7 @@ std::unique_ptr<World> ScenarioHost::makeWorld(std::uint64_t seed) {
         auto empty = std::make_unique<World>();
         return empty;
     }
+    pinWallClock(**world);
     return std::move(*world);
 }
 
@@ -125,6 +147,10 @@ bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& fai
             fail(failures, c, "an active button bound to " + a[0] + (arg.empty() ? "" : " " + arg), "none");
         return true;
     }
+    if (c.name == "back") {
+        if (pressBackKey(world) == PressResult::NotFound) fail(failures, c, "a shown button the back key presses", "none");
+        return true;
+    }
     if (c.name == "call") {
         auto dot = a[0].find('.');
         std::string type = a[0].substr(0, dot), op = a[0].substr(dot + 1);
@@ -161,6 +187,13 @@ bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& fai
         }
         return true;
     }
+    if (c.name == "clock") {
+        double hours = 0;
+        scenario::parseFloat(a[0][0] == '+' ? a[0].substr(1) : a[0], hours);
+        world.service<WallClock>().advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double, std::ratio<3600>>(hours)));
+        return true;
+    }
     if (c.name == "online") {
         auto* rec = world.service<Application>().recorder();
         if (rec)
@@ -184,8 +217,18 @@ bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& fai
         return true;
     }
     if (c.name == "consent") {
-        auto mode = ads::consentModeFromString(a[0]);
-        if (auto* consent = world.service<ads::AdNetworks>().simulatedConsent(); consent && mode) consent->setMode(*mode);
+        auto* consent = world.service<ads::AdNetworks>().simulatedConsent();
+        if (!consent) return true;
+        double seconds = 0;
+        if (a[0] == "answer") {
+            if (a.size() > 2) scenario::parseFloat(a[2], seconds);
+            consent->queueAnswer({a[1] == "consent", static_cast<float>(seconds)});
+        } else if (a[0] == "update-delay") {
+            scenario::parseFloat(a[1], seconds);
+            consent->setUpdateLatency(static_cast<float>(seconds));
+        } else if (auto mode = ads::consentModeFromString(a[0])) {
+            consent->setMode(*mode);
+        }
         return true;
     }
     if (c.name == "app") {

@@ -89,6 +89,8 @@ public:
 
     // True while an app-open ad is held (not whether it can still be shown).
     bool IsAdAvailable() const { return appOpenAd != nullptr; }
+    // The primary network is ready: the banners exist and the first loads are under way.
+    bool primaryReady() const { return bannerSmartTop != nullptr; }
 
     // Banners of the primary network: each does nothing until the banners exist.
     void ShowBannerTopLeftSmall();
