@@ -216,12 +216,14 @@ private:
         if (state && ads && ads->simulatedAppState()) ads->simulatedAppState()->set(*state);
     }
 
-    // Escape leaves a full-screen ad, else pauses or resumes the mission, else frees the mouse.
+    // Escape is the phone's back key: it leaves a full-screen ad, else the topmost panel
+    // with a way back, else pauses or resumes the mission, else frees the mouse.
     void escape() {
         if (auto* ads = world_->findService<ads::AdNetworks>(); ads && adShown()) {
             ads->closeFullScreen(ads::UserAction::Closed);
             return;
         }
+        if (pressBackKey(*world_) != PressResult::NotFound) return;
         bool paused = world_->clock().timeScale() == 0;
         const char* first = paused ? "Resume" : "Pause";
         const char* second = paused ? "Pause" : "Resume";

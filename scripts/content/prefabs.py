@@ -189,10 +189,13 @@ AD_MANAGER_PREFAB = "prefabs/ad_manager.json"
 
 
 def ad_manager_prefab():
+    """The ad manager keeps its entity across scene loads, so the consent flow rides on it:
+    a consent platform that answers late, or a user who reads the form for long, still
+    reaches it after the splash scene is gone."""
     return {"prefab": entity("ADManager", [comp("ADManager", {
         "gameID": "5538713",
         "bannerPlacement": "Banner_Android",
         "interstitialPlacement": "Interstitial_Android",
         "rewardedVideoPlacement": "Rewarded_Android",
         "TestADS": True,
-    })])}
+    }), comp("GDPRScript")])}
