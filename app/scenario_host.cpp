@@ -271,6 +271,34 @@ bool ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
         else if (label->text != want) fail(failures, c, "\"" + want + "\"", "\"" + label->text + "\"");
         return true;
     }
+    if (what == "count" || what == "apart") {
+        const TypeInfo* info = world.types().find(c.args[1]);
+        if (!info) {
+            fail(failures, c, "live " + c.args[1] + " components", "no such type");
+            return true;
+        }
+        std::vector<Component*> live;
+        for (Component* comp : world.findObjectsOfType<Component>())
+            if (comp->enabled() && std::type_index(typeid(*comp)) == info->type) live.push_back(comp);
+        if (what == "count") {
+            long long want = 0;
+            scenario::parseInt(c.args[2], want);
+            if (static_cast<long long>(live.size()) != want)
+                fail(failures, c, c.args[2] + " live " + c.args[1], std::to_string(live.size()));
+            return true;
+        }
+        double want = 0;
+        scenario::parseFloat(c.args[2], want);
+        for (std::size_t i = 0; i < live.size(); ++i)
+            for (std::size_t j = i + 1; j < live.size(); ++j) {
+                float d = distance(live[i]->transform().position(), live[j]->transform().position());
+                if (d < want)
+                    fail(failures, c, "every two live " + c.args[1] + " at least " + c.args[2] + " apart",
+                         live[i]->entity().path() + " and " + live[j]->entity().path() + " " + std::to_string(d) +
+                             " apart");
+            }
+        return true;
+    }
     if (what == "static") {
         StaticsTable statics = gameStatics();
         const auto* read = statics.find(c.args[1]);

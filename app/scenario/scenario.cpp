@@ -221,6 +221,14 @@ const std::map<std::string, Rule, std::less<>>& rules() {
                             TRY(count(rest, 2, 2, "expect field TYPE.FIELD VALUE"));
                             return typeField(rest[0]);
                         }
+                        if (what == "count") {
+                            TRY(count(rest, 2, 2, "expect count TYPE N"));
+                            return integer(rest[1], "the count", 0);
+                        }
+                        if (what == "apart") {
+                            TRY(count(rest, 2, 2, "expect apart TYPE DISTANCE"));
+                            return number(rest[1], "the distance", true);
+                        }
                         if (what == "timescale") {
                             TRY(count(rest, 1, 1, "expect timescale X"));
                             return number(rest[0], "the time scale", true);
