@@ -19,6 +19,7 @@
 #include "app/desktop/ui_layout.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/camera.h"
+#include "platform/core/scene.h"
 #include "platform/kit/camera_rig_link.h"
 #include "platform/kit/player_controller.h"
 #include "platform/kit/weapon_inventory.h"
@@ -282,6 +283,11 @@ private:
         w.step(dt);
         controls_.afterStep();
         runTime_ += dt;
+        // Said once per scene, so a player (or a script driving the window) knows where the game is.
+        if (w.scenes().activeName() != sceneShown_) {
+            sceneShown_ = w.scenes().activeName();
+            w.log().info("scene " + sceneShown_);
+        }
 
         effects_.update(w);
         look_ = host_.look(w);
@@ -364,6 +370,7 @@ private:
     bool grabbed_ = false;
     bool mouseFreed_ = false;
     double runTime_ = 0;
+    std::string sceneShown_;
     bool screenshotTaken_ = false;
     std::string error_;
 };
