@@ -150,14 +150,14 @@ def menu_scene():
 
     guns, sheets = [], []
     for w in WEAPONS:
-        guns.append(entity(w["display"], [comp("UiRect", {"anchor": vec(0.35, 0.42), "size": vec(420, 180)}),
+        guns.append(entity(w["display"], [comp("UiRect", {"anchor": vec(0.35, 0.42), "size": vec(360, 170)}),
                                           comp("Image", {"sprite": "weapon_" + w["display"].lower()})],
                            children=[label("Name", w["display"], anchor=(0.5, 1), offset=(0, 30), size=(300, 44),
                                            font=34, colour=GOLD)],
                            active=False, layer=LAYER_UI))
-        lines = [label("Line %d" % (i + 1), text, offset=(0, -60 + 34 * i), size=(300, 30), font=20)
+        lines = [label("Line %d" % (i + 1), text, offset=(0, -60 + 34 * i), size=(280, 30), font=20)
                  for i, text in enumerate(weapon_features(w))]
-        sheets.append(panel(w["display"] + " Features", lines, active=False, anchor=(0.75, 0.45), size=(320, 220),
+        sheets.append(panel(w["display"] + " Features", lines, active=False, anchor=(0.7, 0.45), size=(300, 220),
                             colour=(0.1, 0.12, 0.16, 0.9)))
     shop = panel("GunSelection", [
         label("Title", "WEAPON SHOP", offset=(0, -265), font=40, size=(600, 60)),

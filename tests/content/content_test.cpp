@@ -233,14 +233,15 @@ bool meets(const PixelRect& a, const PixelRect& b) {
            b.min.y < a.min.y + a.size.y;
 }
 
-TEST_F(Content, NoLabelOrButtonMeetsABannerItsScreenCanShowAtSixteenByNineAndFourByThree) {
+TEST_F(Content, NoLabelOrButtonMeetsABannerItsScreenCanShowOrAnotherButtonAtSixteenByNineAndFourByThree) {
     const std::vector<Slot> tops = {kTopLeftSmall, kTopRightSmall};
     const std::vector<Slot> mission = {kTopLeftSmall, kTopRightSmall, kBottomRightLarge};
     std::vector<Screen> screens = {
         {"Loading Ads", "Canvas", tops},
         {"Menu", "Canvas/Loading", {kTopLeftSmall, kTopRightSmall, kBottomLeftLarge, kBottomRightLarge}},
         {"Menu", "Canvas/Top Bar", {kTopLeftSmall, kTopRightSmall, kBottomLeftLarge, kBottomRightLarge}},
-        {kGameplay, "Canvas", mission},
+        {kGameplay, "Canvas/HUD", mission},          {kGameplay, "Canvas/Pause Panel", mission},
+        {kGameplay, "Canvas/Win Panel", mission},    {kGameplay, "Canvas/Failed Panel", mission},
     };
     for (const char* panel : {"Menu_Panel", "Modes", "Level_Selection", "Level_Selection1", "Level_Selection2",
                               "Level_Selection3", "GunSelection", "SettingPanal", "DailyCoins", "Talent_Panal",
@@ -268,6 +269,24 @@ TEST_F(Content, NoLabelOrButtonMeetsABannerItsScreenCanShowAtSixteenByNineAndFou
                         << " x " << window.y;
             }
             EXPECT_GT(checked, 0) << screen.scene << ": nothing shown under " << screen.root;
+
+            // Nor does a button meet another button or a label of its screen that is not part of it.
+            std::vector<const desktop::UiItem*> shown;
+            for (const desktop::UiItem& item : items)
+                if (item.entity->path().starts_with(screen.root + "/") &&
+                    ((item.text && !item.text->text.empty()) || item.button))
+                    shown.push_back(&item);
+            auto nested = [](const Entity& a, const Entity& b) {
+                return a.transform().isChildOf(b.transform()) || b.transform().isChildOf(a.transform());
+            };
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                    const desktop::UiItem& a = *shown[i];
+                    const desktop::UiItem& b = *shown[j];
+                    if ((!a.button && !b.button) || nested(*a.entity, *b.entity)) continue;
+                    EXPECT_FALSE(meets(a.rect, b.rect)) << screen.scene << ": " << a.entity->path() << " meets "
+                                                        << b.entity->path() << " at " << window.x << " x " << window.y;
+                }
         }
     }
 }
