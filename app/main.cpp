@@ -140,9 +140,14 @@ int main(int argc, char** argv) {
     auto* playLevelOpt = playCmd->add_option("--level", playLevel, "start straight in this level's mission")
                              ->check(CLI::Range(1, 40));
     playCmd->add_flag("--autopilot", playArgs.autopilot, "let the autopilot play");
-    playCmd->add_option("--screenshot-at", shot, "SECONDS FILE.png: save the frame at that time")->expected(2);
+    playCmd->add_option("--screenshot-at", shot,
+                        "SECONDS FILE.png: save the frame at that time (may be given several times; the run "
+                        "ends after the last one unless --quit-after says otherwise)")
+        ->expected(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     auto* quitOpt = playCmd->add_option("--quit-after", playArgs.quitAfter, "end the run after SECONDS");
     (void)quitOpt;
+    playCmd->add_flag("--stats", playArgs.stats, "draw the frame time and frames per second");
 
     try {
         app.parse(argc, argv);
@@ -152,14 +157,13 @@ int main(int argc, char** argv) {
 
     if (*playCmd) {
         if (playLevelOpt->count()) playArgs.level = playLevel;
-        if (!shot.empty()) {
+        for (std::size_t i = 0; i + 1 < shot.size(); i += 2) {
             double at = 0;
-            if (!sk::scenario::parseFloat(shot[0], at) || at < 0) {
-                std::fprintf(stderr, "skirmish play: --screenshot-at wants SECONDS FILE.png, not '%s'\n", shot[0].c_str());
+            if (!sk::scenario::parseFloat(shot[i], at) || at < 0) {
+                std::fprintf(stderr, "skirmish play: --screenshot-at wants SECONDS FILE.png, not '%s'\n", shot[i].c_str());
                 return 2;
             }
-            playArgs.screenshotAt = at;
-            playArgs.screenshotPath = shot[1];
+            playArgs.screenshots.push_back({at, shot[i + 1]});
         }
         return sk::app::play(playArgs);
     }

@@ -7,6 +7,7 @@
 #include "app/game_setup.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/progress.h"
+#include "game/flow/quality_options.h"
 #include "game/npc/laser_pointer.h"
 #include "platform/core/prefs.h"
 #include "platform/core/scene.h"
@@ -57,6 +58,11 @@ public:
         return look;
     }
 
+    desktop::Quality quality(World& world) override {
+        const game::QualityChoice q = game::readQuality(world.prefs());
+        return {q.shadows, static_cast<float>(q.resolutionPercent) / 100};
+    }
+
 private:
     PlayCommand command_;
     std::optional<Autopilot> autopilot_;
@@ -68,8 +74,9 @@ int play(const PlayCommand& command) {
     desktop::PlayOptions options;
     options.level = command.level;
     options.autopilot = command.autopilot;
-    if (command.screenshotAt) options.screenshot = desktop::ScreenshotRequest{*command.screenshotAt, command.screenshotPath};
+    for (const auto& [at, path] : command.screenshots) options.screenshots.push_back({at, path});
     options.quitAfter = command.quitAfter;
+    options.stats = command.stats;
     DesktopGame game(command);
     return desktop::play(options, game);
 }

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sk::app {
 
@@ -11,9 +13,9 @@ struct PlayCommand {
     std::string prefsPath;  // empty: the default store
     std::optional<int> level;
     bool autopilot = false;
-    std::optional<double> screenshotAt;
-    std::string screenshotPath;
+    std::vector<std::pair<double, std::string>> screenshots;  // seconds, PNG file
     std::optional<double> quitAfter;
+    bool stats = false;
 };
 
 int play(const PlayCommand& command);

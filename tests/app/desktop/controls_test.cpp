@@ -84,13 +84,13 @@ class WheelTest : public testing::WorldTest {};
 TEST_F(WheelTest, ScrollIsOneFrameOnTheTouchAxisAndATapOfTheWheelKey) {
     DesktopControls d;
     d.wheel(2);
-    d.beforeStep(*world);
+    d.beforeStep(*world, 1.0f / 60);
     EXPECT_EQ(world->service<TouchAxes>().get(kScrollAxis), 2);
     EXPECT_TRUE(d.backend()->held(Action::NextWeapon));
     frames(1);
     d.afterStep();
     EXPECT_FALSE(d.backend()->held(Action::NextWeapon));
-    d.beforeStep(*world);
+    d.beforeStep(*world, 1.0f / 60);
     EXPECT_EQ(world->service<TouchAxes>().get(kScrollAxis), 0);
 }
 

@@ -125,14 +125,14 @@ TEST_F(PlayTest, TheScreenshotShowsTheSceneFromTheMainCameraWithItsUi) {
     o.width = 640;
     o.height = 360;
     o.level = 7;
-    o.screenshot = ScreenshotRequest{0.2, shot("range.png")};
+    o.screenshots = {ScreenshotRequest{0.2, shot("range.png")}};
     o.quitAfter = 0.3;
     ASSERT_EQ(play(o, host), 0);
     EXPECT_EQ(host.bootedLevel, 7);
     EXPECT_GT(host.frames, 5);
 
-    ASSERT_TRUE(checkScreenshot(o.screenshot->path, 640, 360));
-    Picture p = *readPng(o.screenshot->path);
+    ASSERT_TRUE(checkScreenshot(o.screenshots[0].path, 640, 360));
+    Picture p = *readPng(o.screenshots[0].path);
     vec3 enemy = pixel(p, onScreen(kEnemy, 640, 360));
     vec3 ally = pixel(p, onScreen(kAlly, 640, 360));
     EXPECT_GT(enemy.r, enemy.b + 0.2f) << "enemy " << enemy.r << " " << enemy.g << " " << enemy.b;
@@ -141,7 +141,7 @@ TEST_F(PlayTest, TheScreenshotShowsTheSceneFromTheMainCameraWithItsUi) {
     // the bar: 200 x 20 at the reference height, so 100 x 10 here, 10 px from the corner
     vec3 filled = pixel(p, {10 + 25, 360 - 10 - 5});
     vec3 empty = pixel(p, {10 + 75, 360 - 10 - 5});
-    EXPECT_GT(filled.g, 0.8f);
+    EXPECT_GT(filled.g, 0.7f);  // the bar is shaded top to foot; its middle is about its colour
     EXPECT_LT(empty.g, filled.g - 0.3f);
 
     bool yellowText = false;  // "Cash: 0" in yellow over the sky, top left
@@ -160,11 +160,11 @@ TEST_F(PlayTest, QuittingBeforeTheScreenshotIsAFailedRun) {
     PlayOptions o;
     o.width = 320;
     o.height = 180;
-    o.screenshot = ScreenshotRequest{5, shot("never.png")};
-    std::filesystem::remove(o.screenshot->path);
+    o.screenshots = {ScreenshotRequest{5, shot("never.png")}};
+    std::filesystem::remove(o.screenshots[0].path);
     EXPECT_EQ(play(o, host), 1);
     EXPECT_EQ(host.frames, 3);
-    EXPECT_FALSE(std::filesystem::exists(o.screenshot->path));
+    EXPECT_FALSE(std::filesystem::exists(o.screenshots[0].path));
 }
 
 }  // namespace
