@@ -69,12 +69,10 @@ Result<FontAtlas> FontAtlas::fromFile(const std::string& path, float bakePixels)
 }
 
 Result<FontAtlas> FontAtlas::fromBytes(std::vector<std::uint8_t> ttf, const std::string& name, float bakePixels) {
-    stbtt_fontinfo info;
     const int offset = ttf.size() >= 12 ? stbtt_GetFontOffsetForIndex(ttf.data(), 0) : -1;
-    if (offset < 0 || !stbtt_InitFont(&info, ttf.data(), offset))
-        return Status::error(name + " is not a TrueType font");
-    // stb_truetype reads tables where the font's directory says; a truncated file would
-    // send it past the end, so every table must lie inside the bytes we have.
+    if (offset < 0 || std::size_t(offset) + 12 > ttf.size()) return Status::error(name + " is not a TrueType font");
+    // stb_truetype reads tables where the font's directory says, trusting it; a truncated
+    // file would send it past the end, so every table must lie inside the bytes we have.
     const std::uint8_t* d = ttf.data() + offset;
     const unsigned tables = (unsigned(d[4]) << 8) | d[5];
     if (std::size_t(offset) + 12 + 16 * std::size_t(tables) > ttf.size())
@@ -85,6 +83,8 @@ Result<FontAtlas> FontAtlas::fromBytes(std::vector<std::uint8_t> ttf, const std:
         if (u32(e + 8) + u32(e + 12) > ttf.size())
             return Status::error(name + " is cut short: a table runs past the end of the file");
     }
+    stbtt_fontinfo info;
+    if (!stbtt_InitFont(&info, ttf.data(), offset)) return Status::error(name + " is not a TrueType font");
 
     FontAtlas a;
     a.bake_ = bakePixels;

@@ -304,8 +304,11 @@ void drawWeapon(Batch2D& b, const PixelRect& r, vec4 colour, std::string_view sp
             paint(p, c, half);
         }
     };
-    // a soft glow, then a light rim, then the metal: the silhouette stands off a dark panel
-    each(6 * s, [&](const Part&, vec2 c, vec2 half) { b.box(c, half, 0, {6 * s, 10 * s}, {0.6f, 0.8f, 1, 0.05f}); });
+    // a pool of light behind, a shadow below, a light rim, then the metal: the weapon
+    // stands on a stage, off whatever lies behind it
+    const vec2 middle = centreOf(r);
+    b.box(middle, vec2(110, 46) * unit, 0, {46 * unit, 60 * unit}, {0.75f, 0.85f, 1, 0.10f * colour.a});
+    b.box(middle + vec2(0, 58 * unit), vec2(90, 5) * unit, 0, {5 * unit, 14 * unit}, {0, 0, 0, 0.5f * colour.a});
     each(1.5f * s, [&](const Part& p, vec2 c, vec2 half) {
         b.box(c, half, p.degrees * kPi / 180, {p.round * unit + 1.5f * s, 1, p.ring ? 4.5f * s : 0}, {0.82f, 0.87f, 0.92f, 0.8f});
     });
@@ -534,7 +537,7 @@ void drawItem(Batch2D& b, const UiItem& item, const UiFrame& f, float s) {
 PixelRect statsRect(vec2 window, std::size_t count) {
     const float s = uiScale(window);
     const vec2 size = vec2(230, 18 * static_cast<float>(std::max<std::size_t>(count, 1)) + 4) * s;
-    return {{(window.x - size.x) / 2, 56 * s}, size};
+    return {{10 * s, (window.y - size.y) / 2}, size};
 }
 
 void drawUi(Batch2D& b, const UiFrame& f) {

@@ -46,8 +46,8 @@ struct UiFrame {
 // Between the batch's begin and end.
 void drawUi(Batch2D& batch, const UiFrame& frame);
 
-// Where the --stats readout sits: top centre, in the gap between the two small top
-// banners, which stays free at 4:3 too.
+// Where the --stats readout sits: at the left edge, halfway down, where no banner and no
+// screen of the game puts anything.
 PixelRect statsRect(vec2 window, std::size_t lines);
 
 }  // namespace sk::desktop

@@ -41,6 +41,15 @@ def loading_ads_scene():
     ]}
 
 
+def hud_image(name, sprite, anchor, offset, size, colour=WHITE):
+    return entity(name, [rect(anchor=anchor, size=size, offset=offset),
+                         comp("Image", {"sprite": sprite, "color": vec(*colour)})], layer=LAYER_UI)
+
+
+HUD_PLATE = (0.05, 0.07, 0.1, 0.72)
+HUD_DIM = (0.78, 0.82, 0.88, 1)
+
+
 # ---- the menu ---------------------------------------------------------------------------
 
 MODE_NAMES = ["Training Ground", "Desert Outpost", "Harbour Docks", "City Ruins"]
@@ -237,7 +246,9 @@ def menu_scene():
                                                comp("Image", {"sprite": "loading_bar", "color": vec(*GOLD)})])],
                     active=False, components=[comp("OnLoading")], colour=(0, 0, 0, 1))
     top = entity("Top Bar", [full_screen()],
-                 children=[label("Cash", "0$", anchor=(1, 0), offset=(-110, BELOW_TOP_BANNERS), size=(180, 40),
+                 children=[hud_image("Cash Plate", "hud_plate", (1, 0), (-110, BELOW_TOP_BANNERS), (180, 44), HUD_PLATE),
+                           hud_image("Coin", "coins", (1, 0), (-178, BELOW_TOP_BANNERS), (30, 30), GOLD),
+                           label("Cash", "0$", anchor=(1, 0), offset=(-100, BELOW_TOP_BANNERS), size=(140, 40),
                                  font=28, colour=GOLD)], layer=LAYER_UI)
 
     menu_fields = {
@@ -327,15 +338,6 @@ def result_panel(name, title, buttons, ads):
                         size=(150, 52), colour=PRIMARY if i == 0 else BUTTON)
                  for i, (key, caption) in enumerate(buttons)]
     return panel(name, children, active=False, components=[comp(ads)])
-
-
-def hud_image(name, sprite, anchor, offset, size, colour=WHITE):
-    return entity(name, [rect(anchor=anchor, size=size, offset=offset),
-                         comp("Image", {"sprite": sprite, "color": vec(*colour)})], layer=LAYER_UI)
-
-
-HUD_PLATE = (0.05, 0.07, 0.1, 0.72)
-HUD_DIM = (0.78, 0.82, 0.88, 1)
 
 
 def gameplay_scene(places, plans):

@@ -245,7 +245,7 @@ TEST_F(Content, NoLabelOrButtonMeetsABannerItsScreenCanShowOrAnotherButtonAtSixt
     std::vector<Screen> screens = {
         {"Loading Ads", "Canvas", tops},
         {"Menu", "Canvas/Loading", {kTopLeftSmall, kTopRightSmall, kBottomLeftLarge, kBottomRightLarge}},
-        {"Menu", "Canvas/Top Bar", {kTopLeftSmall, kTopRightSmall, kBottomLeftLarge, kBottomRightLarge}},
+        {"Menu", "Canvas/Top Bar", {kTopLeftSmall, kTopRightSmall, kBottomLeftLarge, kBottomRightLarge}, true},
         {kGameplay, "Canvas/HUD", mission, true},    {kGameplay, "Canvas/Pause Panel", mission},
         {kGameplay, "Canvas/Win Panel", mission},    {kGameplay, "Canvas/Failed Panel", mission},
     };
