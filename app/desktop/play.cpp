@@ -393,6 +393,7 @@ private:
             grabbed_ = want;
             SDL_SetRelativeMouseMode(want ? SDL_TRUE : SDL_FALSE);
             if (want) pressing_.reset();
+            world_->log().info(want ? "pointer held by the view" : "pointer free");
         }
         SDL_ShowCursor(!grabbed_ && cursor.visible() ? SDL_ENABLE : SDL_DISABLE);
     }
@@ -420,8 +421,11 @@ private:
         items_ = layoutUi(w, size);
         auto* ads = w.findService<ads::AdNetworks>();
         visibleAds_ = ads ? ads->visibleNow() : ads::VisibleAds{};
+        const bool wasShown = adShown();
         if (visibleAds_.fullScreen) overlay_ = adOverlayLayout(*visibleAds_.fullScreen, size);
         else overlay_.reset();
+        // also said, so a script driving the window knows an ad stands in the way
+        if (adShown() != wasShown) w.log().info(adShown() ? "full-screen ad on screen: " + overlay_->title : "full-screen ad gone");
         if (overlay_) controls_.releaseAll();
     }
 

@@ -169,8 +169,10 @@ void drawBackdrop(Batch2D& b, vec2 window, float s) {
 void drawPanel(Batch2D& b, const PixelRect& r, vec4 colour, vec2 window, float s) {
     const bool fullScreen = r.size.x >= window.x - 1 && r.size.y >= window.y - 1;
     if (fullScreen) {
-        // a scrim more than a wall: lighter at the top, where what lies behind shows through
-        fillRect(b, r, alpha(lighten(colour, 0.04f), 0.6f), alpha(darken(colour, 0.3f), 0.95f));
+        // An opaque panel hides what it covers; a see-through one is a scrim, lighter at
+        // the top, where what lies behind shows through most.
+        const bool opaque = colour.a >= 0.999f;
+        fillRect(b, r, alpha(lighten(colour, 0.05f), opaque ? 1 : 0.6f), alpha(darken(colour, 0.3f), opaque ? 1 : 0.95f));
         vignette(b, r, {0, 0, 0, 0.4f * colour.a}, window.y * 0.2f);
         return;
     }
@@ -443,11 +445,13 @@ void drawHurt(Batch2D& b, vec2 window, const HurtLook& h, float s) {
     const float t = std::min(std::abs(dir.x) > 1e-4f ? c.x / std::abs(dir.x) : 1e9f,
                              std::abs(dir.y) > 1e-4f ? c.y / std::abs(dir.y) : 1e9f);
     const vec2 edge = c + dir * t;
-    b.box(edge, vec2(window.y * 0.3f, 30 * s), h.angle, {30 * s, 70 * s}, {0.9f, 0.05f, 0.02f, 0.7f * fade});
-    const vec2 tip = c + dir * (window.y * 0.24f);
+    b.box(edge, vec2(window.y * 0.42f, 70 * s), h.angle, {70 * s, 110 * s}, {0.95f, 0.05f, 0.02f, 0.8f * fade});
+    const vec2 tip = c + dir * (window.y * 0.2f);
     const vec2 side{-dir.y, dir.x};
-    b.triangle(tip + dir * 14.0f * s, tip - dir * 6.0f * s + side * 14.0f * s, tip - dir * 6.0f * s - side * 14.0f * s,
-               {1, 0.15f, 0.08f, 0.85f * fade});
+    const vec4 red{1, 0.12f, 0.06f, 0.9f * fade};
+    b.triangle(tip + dir * 30.0f * s, tip - dir * 4.0f * s + side * 14.0f * s, tip - dir * 4.0f * s - side * 14.0f * s,
+               {0, 0, 0, 0.35f * fade});
+    b.triangle(tip + dir * 28.0f * s, tip - dir * 2.0f * s + side * 11.0f * s, tip - dir * 2.0f * s - side * 11.0f * s, red);
 }
 
 void drawFx(Batch2D& b, const UiFrame& f, float s) {

@@ -244,7 +244,7 @@ def menu_scene():
     loading = panel("Loading", [label("Text", "Loading mission...", font=34, size=(500, 60)),
                                 entity("Bar", [comp("UiRect", {"anchor": vec(0.5, 0.62), "size": vec(520, 18)}),
                                                comp("Image", {"sprite": "loading_bar", "color": vec(*GOLD)})])],
-                    active=False, components=[comp("OnLoading")], colour=(0, 0, 0, 1))
+                    active=False, components=[comp("OnLoading")], colour=(0, 0, 0, 0.6))
     top = entity("Top Bar", [full_screen()],
                  children=[hud_image("Cash Plate", "hud_plate", (1, 0), (-110, BELOW_TOP_BANNERS), (180, 44), HUD_PLATE),
                            hud_image("Coin", "coins", (1, 0), (-178, BELOW_TOP_BANNERS), (30, 30), GOLD),
@@ -324,12 +324,12 @@ def game_call(key):
     return binding("Game Manager", "GameManager", "Game_Function", arg=key)
 
 
-def result_panel(name, title, buttons, ads):
+def result_panel(name, title, buttons, ads, title_colour=GOLD):
     """The win or fail panel: its ad moment puts banners in both top corners and a large one
     bottom right, so the rows and buttons stay in the band between them."""
     rows = [("Kills", "Kills"), ("Headshots", "Headshots"), ("Time Left", "Time"), ("Cash", "Cash"),
             ("Total", "Total")]
-    children = [label("Title", title, offset=(0, -250), font=48, size=(600, 70), colour=GOLD),
+    children = [label("Title", title, offset=(0, -250), font=48, size=(600, 70), colour=title_colour),
                 panel("Card", [], size=(540, 240), offset=(0, -82), colour=(0.1, 0.12, 0.16, 0.9))]
     for i, (caption, value) in enumerate(rows):
         children.append(label(caption + " Caption", caption, offset=(-120, -170 + 45 * i), size=(220, 40)))
@@ -386,7 +386,7 @@ def gameplay_scene(places, plans):
     win = result_panel("Win Panel", "MISSION COMPLETE",
                        [("Next", "NEXT"), ("Restart", "RESTART"), ("Menu", "MENU")] + promos, "CompleteAds")
     fail = result_panel("Failed Panel", "MISSION FAILED", [("Restart", "RESTART"), ("Menu", "MENU")] + promos,
-                        "CompleteAds")
+                        "CompleteAds", title_colour=(1, 0.38, 0.3, 1))
     value = lambda panel_name, v: "Canvas/%s/%s" % (panel_name, v)  # noqa: E731
 
     level_refs = ["Levels/" + level_name(n) for n in range(1, LEVEL_COUNT + 1)]
