@@ -187,7 +187,7 @@ void drawPanel(Batch2D& b, const PixelRect& r, vec4 colour, vec2 window, float s
 void drawButtonBody(Batch2D& b, PixelRect r, vec4 colour, ButtonState state, float s) {
     const float radius = std::min(10 * s, std::min(r.size.x, r.size.y) * 0.3f);
     if (state == ButtonState::Pressed) r = moved(r, {0, 2 * s});
-    if (state == ButtonState::Disabled) colour = alpha(grey(colour), 0.7f);
+    if (state == ButtonState::Disabled) colour = {vec3(grey(colour)) * 0.8f, std::min(1.0f, colour.a * 1.05f)};
     const float lift = state == ButtonState::Pressed ? 1 * s : 4 * s;
     b.box(moved(r, {0, lift}), {radius, 6 * s}, {0, 0, 0, 0.4f * colour.a});
     vec4 top = lighten(colour, 0.12f), bottom = darken(colour, 0.2f);
@@ -335,7 +335,7 @@ void drawLock(Batch2D& b, const PixelRect& r, vec4 colour, float s) {
     b.box(hole + vec2(0, body.size.y * 0.12f), vec2(body.size.y * 0.05f, body.size.y * 0.16f), 0, {1}, kInk);
 }
 
-// The HUD's little signs: a first-aid cross, cartridges, a soldier's helmet, a clock.
+// The HUD's little signs: a first-aid cross, cartridges, a target, a clock.
 void drawIcon(Batch2D& b, const PixelRect& r, vec4 colour, std::string_view sprite, float s) {
     const vec2 c = centreOf(r);
     const float u = std::min(r.size.x, r.size.y) / 2;
@@ -350,9 +350,14 @@ void drawIcon(Batch2D& b, const PixelRect& r, vec4 colour, std::string_view spri
             b.box(at - vec2(0, u * 0.62f), vec2(u * 0.18f, u * 0.28f), 0, {u * 0.18f}, lighten(colour, 0.3f));
         }
     } else if (sprite == "icon_enemy") {
-        b.box(c + vec2(0, u * 0.2f), vec2(u * 0.55f, u * 0.6f), 0, {u * 0.5f}, colour);
-        b.box(c - vec2(0, u * 0.25f), vec2(u * 0.85f, u * 0.45f), 0, {u * 0.45f}, colour);
-        b.box(c + vec2(0, u * 0.02f), vec2(u * 0.95f, u * 0.09f), 0, {u * 0.05f}, colour);
+        // a target in the sights: a ring, its ticks and the point in the middle
+        b.box(c, vec2(u * 0.7f), 0, {u * 0.7f, 1, std::max(1.5f, u * 0.16f)}, colour);
+        for (int i = 0; i < 4; ++i) {
+            const float a = static_cast<float>(i) * kPi / 2;
+            const vec2 dir{std::sin(a), -std::cos(a)};
+            b.box(c + dir * (u * 0.78f), vec2(u * 0.08f, u * 0.22f), a, {u * 0.06f}, colour);
+        }
+        b.box(c, vec2(u * 0.16f), 0, {u * 0.16f}, colour);
     } else if (sprite == "icon_timer") {
         b.box(c, vec2(u * 0.85f), 0, {u * 0.85f, 1, std::max(1.5f, u * 0.18f)}, colour);
         b.box(c + vec2(0, -u * 0.25f), vec2(u * 0.08f, u * 0.3f), 0, {u * 0.08f}, colour);
