@@ -256,6 +256,60 @@ TEST_F(PlayTest, AControllerPluggedInDrivesTheKeyboardsActions) {
     EXPECT_EQ(forward, 1.0f);
 }
 
+void tap(SDL_Keycode key) {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&e);
+    }
+}
+
+// The player may resize the window; made smaller, it draws and is shot at its new size
+// with the UI laid out for it.
+TEST_F(PlayTest, AResizedWindowDrawsAtItsNewSize) {
+    RangeHost host;
+    bool resizable = false;
+    host.each = [&](World&, int frame) {
+        if (frame != 2) return;
+        resizable = (SDL_GetWindowFlags(SDL_GL_GetCurrentWindow()) & SDL_WINDOW_RESIZABLE) != 0;
+        SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 480, 270);
+    };
+    PlayOptions o;
+    o.width = 640;
+    o.height = 360;
+    o.screenshots = {ScreenshotRequest{0.5, shot("resized.png")}};
+    ASSERT_EQ(play(o, host), 0);
+    EXPECT_TRUE(resizable);
+    ASSERT_TRUE(checkScreenshot(o.screenshots[0].path, 480, 270));
+    Picture p = *readPng(o.screenshots[0].path);
+    // the health bar at 3/8 of its authored size: 75 x 7.5 pixels, 7.5 from the corner
+    EXPECT_GT(pixel(p, {7.5f + 18, 270 - 7.5f - 3.75f}).g, 0.7f);
+    EXPECT_LT(pixel(p, {7.5f + 56, 270 - 7.5f - 3.75f}).g, 0.5f);
+}
+
+TEST_F(PlayTest, F11SwitchesFullScreenAndBack) {
+    RangeHost host;
+    std::optional<bool> full, windowedAgain;
+    host.each = [&](World& w, int frame) {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        const bool fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+        if (frame == 2 || frame == 12) tap(SDLK_F11);
+        if (frame == 10) full = fullScreen;
+        if (frame == 20) {
+            windowedAgain = !fullScreen;
+            w.service<Application>().quit();
+        }
+    };
+    PlayOptions o;
+    o.width = 320;
+    o.height = 180;
+    EXPECT_EQ(play(o, host), 0);
+    EXPECT_EQ(full, true);
+    EXPECT_EQ(windowedAgain, true);
+}
+
 // A run that ends before the screenshot it was asked for says so, instead of passing.
 TEST_F(PlayTest, QuittingBeforeTheScreenshotIsAFailedRun) {
     RangeHost host;
