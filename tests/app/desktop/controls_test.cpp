@@ -17,8 +17,18 @@ struct Control {
     Action action;
 };
 
+void expectEachReachesItsAction(const std::vector<Control>& controls) {
+    for (const Control& c : controls) {
+        DesktopControls d;
+        d.key(c.name, true);
+        EXPECT_TRUE(d.backend()->held(c.action)) << c.what << " (" << c.name << ")";
+        d.key(c.name, false);
+        EXPECT_FALSE(d.backend()->held(c.action)) << c.what;
+    }
+}
+
 TEST(Controls, EveryKeyOfTheGameReachesItsAction) {
-    std::vector<Control> controls{
+    expectEachReachesItsAction({
         {"fire", mouseButtonName(SDL_BUTTON_LEFT), Action::Fire},
         {"aim", mouseButtonName(SDL_BUTTON_RIGHT), Action::Zoom},
         {"move order", mouseButtonName(SDL_BUTTON_MIDDLE), Action::MoveOrder},
@@ -32,14 +42,7 @@ TEST(Controls, EveryKeyOfTheGameReachesItsAction) {
         {"lean right", keyName(SDLK_e), Action::LeanRight},
         {"camera toggle", keyName(SDLK_t), Action::CameraToggle},
         {"weapon 1", keyName(SDLK_1), Action::Weapon1},
-    };
-    for (const Control& c : controls) {
-        DesktopControls d;
-        d.key(c.name, true);
-        EXPECT_TRUE(d.backend()->held(c.action)) << c.what << " (" << c.name << ")";
-        d.key(c.name, false);
-        EXPECT_FALSE(d.backend()->held(c.action)) << c.what;
-    }
+    });
 }
 
 TEST(Controls, WasdMovesAndMouseLooksUpWhenMovedUp) {
@@ -80,7 +83,7 @@ TEST(Controls, LosingFocusLetsGoOfEveryHeldKey) {
 // The controller reaches the keyboard's actions: each button by its own name, the
 // triggers once pulled past their mark.
 TEST(Controls, EveryControllerButtonAndTriggerReachesTheKeyboardsAction) {
-    std::vector<Control> controls{
+    expectEachReachesItsAction({
         {"jump", padButtonName(SDL_CONTROLLER_BUTTON_A), Action::Jump},
         {"crouch", padButtonName(SDL_CONTROLLER_BUTTON_B), Action::Crouch},
         {"reload", padButtonName(SDL_CONTROLLER_BUTTON_X), Action::Reload},
@@ -93,14 +96,7 @@ TEST(Controls, EveryControllerButtonAndTriggerReachesTheKeyboardsAction) {
         {"prone", padButtonName(SDL_CONTROLLER_BUTTON_DPAD_DOWN), Action::Prone},
         {"previous weapon", padButtonName(SDL_CONTROLLER_BUTTON_DPAD_LEFT), Action::PreviousWeapon},
         {"move order", padButtonName(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), Action::MoveOrder},
-    };
-    for (const Control& c : controls) {
-        DesktopControls d;
-        d.key(c.name, true);
-        EXPECT_TRUE(d.backend()->held(c.action)) << c.what << " (" << c.name << ")";
-        d.key(c.name, false);
-        EXPECT_FALSE(d.backend()->held(c.action)) << c.what;
-    }
+    });
     DesktopControls d;
     d.padAxis(PadAxis::RightTrigger, 0.3f);
     EXPECT_FALSE(d.backend()->held(Action::Fire)) << "a finger resting on the trigger";
