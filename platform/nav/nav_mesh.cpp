@@ -25,6 +25,7 @@ static_assert(sizeof(vec3) == 3 * sizeof(float), "Recast reads vertices as packe
 constexpr int kQueryNodes = 4096;
 constexpr int kMaxPathPolys = 1024;
 constexpr int kMaxCorners = 256;
+
 constexpr int kVertsPerPoly = 6;
 constexpr unsigned short kWalkFlag = 1;
 // A level up to this many cells a side is baked as one tile; a larger one is cut into even
@@ -366,32 +367,109 @@ std::optional<NavLocation> NavMesh::nearest(vec3 pos, vec3 halfExtents) const {
     return loc;
 }
 
-std::optional<std::vector<dtPolyRef>> NavMesh::polygonPath(const NavLocation& from, const NavLocation& to) const {
-    std::vector<dtPolyRef> path(kMaxPathPolys);
-    int n = 0;
-    dtStatus st = query_->findPath(from.poly, to.poly, raw(from.position), raw(to.position), filter_.get(),
-                                   path.data(), &n, kMaxPathPolys);
-    if (dtStatusFailed(st) || n == 0 || path[static_cast<std::size_t>(n - 1)] != to.poly) return std::nullopt;
-    path.resize(static_cast<std::size_t>(n));
-    return path;
+NavPathStatus NavMesh::locateGoal(vec3 to, vec3 halfExtents, NavLocation& goal) const {
+    NavPathStatus st;
+    if (auto at = nearest(to, halfExtents)) {
+        goal = *at;
+        st.kind = NavPathStatus::Complete;
+        return st;
+    }
+    if (auto near = nearest(to, glm::max(halfExtents, kGoalReach))) {
+        goal = *near;
+        st.kind = NavPathStatus::Partial;
+        st.goalOffMesh = true;
+        return st;
+    }
+    st.kind = NavPathStatus::NoGoal;
+    return st;
 }
 
-std::vector<vec3> NavMesh::straightPath(vec3 from, vec3 to, std::span<const dtPolyRef> polys) const {
-    std::vector<vec3> corners(kMaxCorners);
+NavPathStatus NavMesh::polygonPath(const NavLocation& from, NavLocation& to, std::vector<dtPolyRef>& polys) const {
+    NavPathStatus out;
+    polys.resize(kMaxPathPolys);
+    int n = 0;
+    out.detail = query_->findPath(from.poly, to.poly, raw(from.position), raw(to.position), filter_.get(),
+                                  polys.data(), &n, kMaxPathPolys);
+    polys.resize(static_cast<std::size_t>(std::max(n, 0)));
+    if (dtStatusFailed(out.detail) || n == 0) {
+        polys.clear();
+        out.kind = NavPathStatus::Failed;
+        return out;
+    }
+    const dtPolyRef last = polys.back();
+    if (last == to.poly && !dtStatusDetail(out.detail, DT_PARTIAL_RESULT)) {
+        out.kind = NavPathStatus::Complete;
+        return out;
+    }
+    // Detour ends a search that cannot reach the goal at the polygon nearest it.
+    out.kind = NavPathStatus::Partial;
+    out.detail |= DT_PARTIAL_RESULT;
+    vec3 end = to.position;
+    if (dtStatusFailed(query_->closestPointOnPoly(last, raw(to.position), raw(end), nullptr))) end = from.position;
+    to = NavLocation{end, last};
+    return out;
+}
+
+void NavMesh::straightPath(vec3 from, vec3 to, std::span<const dtPolyRef> polys, std::vector<vec3>& corners) const {
+    corners.resize(kMaxCorners);
     int n = 0;
     query_->findStraightPath(raw(from), raw(to), polys.data(), static_cast<int>(polys.size()), raw(corners[0]),
                              nullptr, nullptr, &n, kMaxCorners);
     corners.resize(static_cast<std::size_t>(n));
-    return corners;
 }
 
-std::optional<std::vector<vec3>> NavMesh::findPath(vec3 from, vec3 to, vec3 halfExtents) const {
+NavPathStatus NavMesh::findPath(vec3 from, vec3 to, vec3 halfExtents, std::vector<vec3>& corners) const {
+    corners.clear();
+    NavPathStatus st;
     auto start = nearest(from, halfExtents);
-    auto goal = nearest(to, halfExtents);
-    if (!start || !goal) return std::nullopt;
-    auto polys = polygonPath(*start, *goal);
-    if (!polys) return std::nullopt;
-    return straightPath(start->position, goal->position, *polys);
+    if (!start) {
+        st.kind = NavPathStatus::NoStart;
+        return st;
+    }
+    NavLocation goal;
+    NavPathStatus located = locateGoal(to, halfExtents, goal);
+    if (!located) return located;
+    st = polygonPath(*start, goal, polys_);
+    if (!st) return st;
+    if (located.goalOffMesh) {
+        st.kind = NavPathStatus::Partial;
+        st.goalOffMesh = true;
+    }
+    straightPath(start->position, goal.position, polys_, corners);
+    return st;
+}
+
+NavPath NavMesh::findPath(vec3 from, vec3 to, vec3 halfExtents) const {
+    NavPath path;
+    path.status = findPath(from, to, halfExtents, path.corners);
+    return path;
+}
+
+std::string NavPathStatus::describe() const {
+    std::string s;
+    switch (kind) {
+        case Complete: s = "complete"; break;
+        case Partial: s = goalOffMesh ? "partial: the goal is off the nav mesh" : "partial: the goal cannot be reached"; break;
+        case NoStart: s = "no start: no nav mesh near the start"; break;
+        case NoGoal: s = "no goal: no nav mesh near the goal"; break;
+        case Failed: s = "failed"; break;
+    }
+    if (detail == 0) return s;
+    std::string bits;
+    auto add = [&](unsigned flag, const char* name) {
+        if (!(detail & flag)) return;
+        if (!bits.empty()) bits += ", ";
+        bits += name;
+    };
+    add(DT_FAILURE, "failure");
+    add(DT_PARTIAL_RESULT, "partial result");
+    add(DT_OUT_OF_NODES, "out of nodes");
+    add(DT_BUFFER_TOO_SMALL, "buffer too small");
+    add(DT_INVALID_PARAM, "invalid parameter");
+    add(DT_OUT_OF_MEMORY, "out of memory");
+    add(DT_WRONG_MAGIC, "wrong data magic");
+    add(DT_WRONG_VERSION, "wrong data version");
+    return bits.empty() ? s : s + " (Detour: " + bits + ")";
 }
 
 void NavMesh::forEachTriangle(const std::function<void(vec3, vec3, vec3)>& fn) const {

@@ -1,14 +1,16 @@
 #pragma once
 // A baked nav mesh: Recast turns world-space triangles into walkable polygons, Detour
 // answers queries on them. Failures come back as values: a build that finds nothing to
-// walk on is an error with the reason, a query that finds no mesh is an empty optional.
+// walk on is an error with the reason, a path query says how far it got (NavPathStatus).
 
 #include <DetourNavMesh.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -26,6 +28,33 @@ struct NavLocation {
     dtPolyRef poly = 0;
 };
 
+// How a path query came out, with Detour's own status of the search as the detail.
+struct NavPathStatus {
+    enum Kind : std::uint8_t {
+        Complete,  // the path ends at the goal
+        Partial,   // the goal cannot be reached: the path ends at the reachable point nearest it
+        NoStart,   // no mesh near the start
+        NoGoal,    // no mesh anywhere near the goal
+        Failed,    // the search itself failed (see detail)
+    };
+    Kind kind = Failed;
+    bool goalOffMesh = false;  // Partial: the goal lies off the mesh, not beyond a gap in it
+    dtStatus detail = 0;       // Detour's status bits: DT_PARTIAL_RESULT, DT_OUT_OF_NODES, ...
+
+    // A path to walk, whole or partial.
+    explicit operator bool() const { return kind == Complete || kind == Partial; }
+    bool complete() const { return kind == Complete; }
+    // "partial: the goal is off the mesh", "no start: ...", with Detour's detail.
+    std::string describe() const;
+};
+
+// A path's corners, start and end included, and how it came out.
+struct NavPath {
+    NavPathStatus status;
+    std::vector<vec3> corners;
+    explicit operator bool() const { return static_cast<bool>(status); }
+};
+
 class NavMesh {
 public:
     // Triangles are three indices each into `verts`; faces whose cross(b - a, c - a) points
@@ -39,15 +68,26 @@ public:
     const NavBuildSettings& settings() const { return settings_; }
     int polygonCount() const;
 
+    // How far a goal off the mesh may lie from it for a path to lead to the foot of it (a
+    // shot heard from a roof): a building's height, and the half of its width.
+    static constexpr vec3 kGoalReach{12.0f, 30.0f, 12.0f};
+
     // The mesh point nearest to `pos` inside the box pos ± halfExtents.
     std::optional<NavLocation> nearest(vec3 pos, vec3 halfExtents) const;
-    // Polygons from one location to another; empty when the goal cannot be reached (the
-    // search ends on another island or runs out of room).
-    std::optional<std::vector<dtPolyRef>> polygonPath(const NavLocation& from, const NavLocation& to) const;
-    // Corners of the straight path along a polygon path, start and end included.
-    std::vector<vec3> straightPath(vec3 from, vec3 to, std::span<const dtPolyRef> polys) const;
-    // Corners from the mesh point nearest `from` to the one nearest `to`.
-    std::optional<std::vector<vec3>> findPath(vec3 from, vec3 to, vec3 halfExtents) const;
+    // The goal of a path: the mesh point nearest `to` within halfExtents or, failing that,
+    // within kGoalReach (the status says which: goalOffMesh). NoGoal when neither finds one.
+    NavPathStatus locateGoal(vec3 to, vec3 halfExtents, NavLocation& goal) const;
+    // Polygons from one location to another into `polys` (replaced; it keeps its capacity).
+    // When the goal cannot be reached (another island, or the search ran out of room) the
+    // path is Partial: `to` is moved to the point nearest it on the last polygon.
+    NavPathStatus polygonPath(const NavLocation& from, NavLocation& to, std::vector<dtPolyRef>& polys) const;
+    // Corners of the straight path along a polygon path, start and end included, into
+    // `corners` (replaced; it keeps its capacity).
+    void straightPath(vec3 from, vec3 to, std::span<const dtPolyRef> polys, std::vector<vec3>& corners) const;
+    // Corners from the mesh point nearest `from` to the one nearest `to` (or, partial, to
+    // the reachable point nearest it), into `corners`; empty unless the status is a path.
+    NavPathStatus findPath(vec3 from, vec3 to, vec3 halfExtents, std::vector<vec3>& corners) const;
+    NavPath findPath(vec3 from, vec3 to, vec3 halfExtents) const;
 
     // Every triangle of the detail mesh, in world space: what the map picture draws.
     void forEachTriangle(const std::function<void(vec3, vec3, vec3)>& fn) const;
@@ -63,6 +103,7 @@ private:
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;
+    mutable std::vector<dtPolyRef> polys_;  // findPath's scratch, kept at its size
 };
 
 } // namespace sk

@@ -52,8 +52,15 @@ NavSystem::~NavSystem() {
 
 // ---- queries -----------------------------------------------------------------------------
 
-std::optional<std::vector<vec3>> NavSystem::findPath(vec3 from, vec3 to) {
+NavPath NavSystem::findPath(vec3 from, vec3 to) {
+    NavPath path;
+    path.status = findPath(from, to, path.corners);
+    return path;
+}
+
+NavPathStatus NavSystem::findPath(vec3 from, vec3 to, std::vector<vec3>& corners) {
     buildPending();
+    corners.clear();
     // The path runs on the mesh nearest its start; meshes are not joined to each other.
     const NavMesh* best = nullptr;
     float bestDist = kInfinity;
@@ -64,8 +71,8 @@ std::optional<std::vector<vec3>> NavSystem::findPath(vec3 from, vec3 to) {
             if (d < bestDist) bestDist = d, best = rt->mesh.get();
         }
     }
-    if (!best) return std::nullopt;
-    return best->findPath(from, to, NavAgent::kDestinationTolerance);
+    if (!best) return NavPathStatus{NavPathStatus::NoStart};
+    return best->findPath(from, to, NavAgent::kDestinationTolerance, corners);
 }
 
 std::optional<vec3> NavSystem::samplePosition(vec3 pos, float maxDistance) {
@@ -290,40 +297,45 @@ void NavSystem::detach(const NavAgent& agent) {
     st.hasPath = false;
 }
 
-bool NavSystem::planPath(const NavAgent& agent, vec3 target) {
+NavPathStatus NavSystem::planPath(const NavAgent& agent, vec3 target) {
     NavAgent::State& st = agent.state_;
     NavMesh& mesh = *st.surface->mesh;
     dtCrowdAgent* ag = st.surface->crowd->getEditableAgent(st.crowdIndex);
 
-    auto goal = mesh.nearest(target, NavAgent::kDestinationTolerance);
-    if (!goal) return false;
+    NavLocation goal;
+    const NavPathStatus located = mesh.locateGoal(target, NavAgent::kDestinationTolerance, goal);
+    if (!located) return located;
     NavLocation start{toVec(ag->npos), ag->corridor.getFirstPoly()};
     if (start.poly == 0) {
         auto here = mesh.nearest(start.position, NavAgent::kPlaceTolerance);
-        if (!here) return false;
+        if (!here) return NavPathStatus{NavPathStatus::NoStart};
         start = *here;
     }
-    auto polys = mesh.polygonPath(start, *goal);
-    if (!polys) return false;
+    NavPathStatus found = mesh.polygonPath(start, goal, polys_);
+    if (!found) return found;
+    if (located.goalOffMesh) {
+        found.kind = NavPathStatus::Partial;
+        found.goalOffMesh = true;
+    }
 
     // Hand the path straight to the agent's corridor, as the crowd itself does when its own
     // search finishes, so that it moves this frame. A path longer than the corridor is cut;
     // the crowd plans the rest when it nears the cut.
-    const int n = std::min(static_cast<int>(polys->size()), kCrowdPathPolys);
+    const int n = std::min(static_cast<int>(polys_.size()), kCrowdPathPolys);
     ag->corridor.reset(start.poly, ag->npos);
-    ag->corridor.setCorridor(raw(goal->position), polys->data(), n);
+    ag->corridor.setCorridor(raw(goal.position), polys_.data(), n);
     ag->boundary.reset();
-    ag->partial = false;
-    ag->targetRef = goal->poly;
-    std::copy_n(raw(goal->position), 3, ag->targetPos);
+    ag->partial = found.kind == NavPathStatus::Partial;
+    ag->targetRef = goal.poly;
+    std::copy_n(raw(goal.position), 3, ag->targetPos);
     ag->targetPathqRef = DT_PATHQ_INVALID;
     ag->targetReplan = false;
     ag->targetReplanTime = 0;
     ag->targetState = DT_CROWDAGENT_TARGET_VALID;
 
     st.hasPath = true;
-    st.destination = goal->position;
-    return true;
+    st.destination = goal.position;
+    return found;
 }
 
 bool NavSystem::isOnNavMesh(const NavAgent& agent) {
@@ -331,18 +343,31 @@ bool NavSystem::isOnNavMesh(const NavAgent& agent) {
     return agent.state_.surface != nullptr;
 }
 
-bool NavSystem::setDestination(const NavAgent& agent, vec3 target) {
+NavPathStatus NavSystem::setDestination(const NavAgent& agent, vec3 target) {
     sync(agent);
     NavAgent::State& st = agent.state_;
     if (!st.surface) {
         world_.log().warning(agent.entity().path() + ": NavAgent.setDestination on an agent that is " +
                              (st.registered ? "not on a nav mesh" : "disabled"));
-        return false;
+        st.pathStatus = NavPathStatus{NavPathStatus::NoStart};
+        resetPath(agent);
+        return st.pathStatus;
     }
-    if (planPath(agent, target)) return true;
+    st.pathStatus = planPath(agent, target);
+    if (st.pathStatus) {
+        st.failureLogged = false;
+        return st.pathStatus;
+    }
+    // A soldier that cannot move says why, once until an order of its finds a path again
+    // (its orders come again every few tenths of a second).
+    if (!st.failureLogged)
+        world_.log().warning(agent.entity().path() + ": NavAgent cannot move to (" + std::to_string(target.x) + ", " +
+                             std::to_string(target.y) + ", " + std::to_string(target.z) +
+                             "): " + st.pathStatus.describe());
+    st.failureLogged = true;
     // An order that cannot be carried out cancels the one before it.
     resetPath(agent);
-    return false;
+    return st.pathStatus;
 }
 
 void NavSystem::resetPath(const NavAgent& agent) {
@@ -458,7 +483,9 @@ void NavSystem::follow(const NavAgent& agent, float dt) {
         st.hasPath = false;
         return;
     }
-    const float arrive = std::max(agent.stoppingDistance, kArriveSlack);
+    float arrive = std::max(agent.stoppingDistance, kArriveSlack);
+    // A partial path ends on the mesh's rim, which the crowd keeps the agent a radius from.
+    if (st.pathStatus.kind == NavPathStatus::Partial) arrive = std::max(arrive, agent.radius);
     if (distanceLeft(agent, false) <= arrive && distanceLeft(agent, true) <= arrive) resetPath(agent);
 }
 

@@ -19,10 +19,10 @@
 
 #include "platform/core/math.h"
 #include "platform/core/world.h"
+#include "platform/nav/nav_mesh.h"
 
 namespace sk {
 
-class NavMesh;
 class NavAgent;
 class NavMeshSurface;
 struct NavSurfaceRuntime;
@@ -33,8 +33,11 @@ public:
     ~NavSystem() override;
 
     // Corners of the straight path between the mesh points nearest `from` and `to`, start
-    // and end included; empty when either end is off every mesh or the goal cannot be reached.
-    std::optional<std::vector<vec3>> findPath(vec3 from, vec3 to);
+    // and end included, on the mesh nearest `from`. A goal that cannot be reached (off the
+    // mesh, or beyond a gap in it) gives the Partial path to the reachable point nearest it.
+    NavPath findPath(vec3 from, vec3 to);
+    // The same into `corners` (replaced; it keeps its capacity).
+    NavPathStatus findPath(vec3 from, vec3 to, std::vector<vec3>& corners);
     // The nearest mesh point within maxDistance of pos, over every mesh.
     std::optional<vec3> samplePosition(vec3 pos, float maxDistance);
     // Every triangle of every built mesh, for the map picture.
@@ -58,7 +61,7 @@ private:
     void addAgent(NavAgent& agent);
     void removeAgent(NavAgent& agent);
     bool isOnNavMesh(const NavAgent& agent);
-    bool setDestination(const NavAgent& agent, vec3 target);
+    NavPathStatus setDestination(const NavAgent& agent, vec3 target);
     void resetPath(const NavAgent& agent);
     bool warp(const NavAgent& agent, vec3 position);
     float remainingDistance(const NavAgent& agent);
@@ -76,7 +79,7 @@ private:
     bool place(const NavAgent& agent, vec3 position);
     bool attach(const NavAgent& agent, const Placement& spot);
     void detach(const NavAgent& agent);
-    bool planPath(const NavAgent& agent, vec3 target);
+    NavPathStatus planPath(const NavAgent& agent, vec3 target);
     void configure(const NavAgent& agent);
     void follow(const NavAgent& agent, float dt);
     float distanceLeft(const NavAgent& agent, bool exact);
@@ -85,6 +88,7 @@ private:
     World& world_;
     std::vector<std::unique_ptr<NavSurfaceRuntime>> surfaces_;
     std::vector<Ref<NavAgent>> agents_;
+    std::vector<dtPolyRef> polys_;  // planPath's scratch, kept at its size
 };
 
 } // namespace sk

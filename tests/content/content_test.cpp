@@ -258,8 +258,9 @@ TEST_F(Levels, EverySoldierStandsOnItsEnvironmentsNavMeshAndEveryWaypointAndPick
 
         auto reachable = [&](vec3 from, vec3 to, const std::string& what) {
             auto path = mesh->findPath(from, to, NavAgent::kPlaceTolerance);
-            ASSERT_TRUE(path && !path->empty()) << what << " has no path from the starting point";
-            vec3 end = path->back();
+            ASSERT_TRUE(path.status.complete() && !path.corners.empty())
+                << what << " has no path from the starting point: " << path.status.describe();
+            vec3 end = path.corners.back();
             EXPECT_LT(glm::length(vec2(end.x - to.x, end.z - to.z)), 0.5f) << what << " is not reached";
         };
         for (int i = 10 * m; i < 10 * m + 10; ++i) {

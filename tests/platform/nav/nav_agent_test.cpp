@@ -91,15 +91,42 @@ TEST_F(NavAgentTest, PlacementNeedsTheMeshCloseBelow) {
     }
 }
 
-TEST_F(NavAgentTest, UnreachableDestinationGivesNoPathAndCancelsTheOldOne) {
+TEST_F(NavAgentTest, AnUnreachableDestinationLeadsToItsNearestReachablePointAndNoneAtAllCancelsTheOldOne) {
     makeLevel(false, true);
-    NavAgent& a = agent({-5, 0, 0});
-    for (vec3 target : {vec3(40, 0, 0), vec3(0, 8, 0), vec3(0, 0, 25)}) {
+    struct Case {
+        const char* name;
+        vec3 target;
+        NavPathStatus::Kind kind;
+        vec3 end;  // where a partial path brings the agent
+    };
+    const Case cases[] = {
+        {"Island", {40, 0, 0}, NavPathStatus::Partial, {9.5f, 0, 0}},    // beyond a gap in the mesh
+        {"Roof", {3, 8, 2}, NavPathStatus::Partial, {3, 0, 2}},          // a shot heard from above
+        {"Nowhere", {0, 0, 25}, NavPathStatus::NoGoal, {}},              // far off every mesh
+    };
+    for (const Case& c : cases) {
+        NavAgent& a = agent({-5, 0, 0}, c.name);
         ASSERT_TRUE(a.setDestination({5, 0, 5}));
         frames(10);
-        EXPECT_FALSE(a.setDestination(target)) << target.x << " " << target.y << " " << target.z;
-        EXPECT_FALSE(a.hasPath());
-        EXPECT_EQ(a.remainingDistance(), 0);
+        const NavPathStatus st = a.setDestination(c.target);
+        EXPECT_EQ(st.kind, c.kind) << c.name << ": " << st.describe();
+        EXPECT_EQ(a.pathStatus().kind, c.kind) << c.name;
+        const std::string cannot = std::string(c.name) + ": NavAgent cannot move to";
+        if (c.kind == NavPathStatus::Partial) {
+            EXPECT_TRUE(st && a.hasPath()) << c.name;
+            EXPECT_LT(runUntil([&] { return !a.hasPath(); }, 600), 600) << c.name;
+            EXPECT_LT(glm::length(vec2(pos(a).x - c.end.x, pos(a).z - c.end.z)), 0.6f) << c.name;
+            EXPECT_FALSE(logs->contains(cannot)) << c.name;
+        } else {
+            EXPECT_FALSE(st) << c.name;
+            EXPECT_FALSE(a.hasPath()) << c.name;
+            EXPECT_EQ(a.remainingDistance(), 0) << c.name;
+            a.setDestination(c.target);  // orders come again and again: one line says why
+            EXPECT_EQ(logs->count(cannot + " (0.000000, 0.000000, 25.000000): no goal: no nav mesh near the goal"), 1u)
+                << c.name;
+        }
+        world->destroy(a.entity());
+        frames(1);
     }
 }
 
