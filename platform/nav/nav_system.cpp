@@ -26,6 +26,8 @@ constexpr float kArriveSlack = 0.1f;
 constexpr float kTurnMinSpeed = 0.05f;
 constexpr float kMovedByHand = 1e-3f;
 constexpr float kMinRadius = 0.05f;
+constexpr int kSeparationRounds = 3;
+constexpr float kSeparationSlack = 1e-3f;
 
 struct CrowdDeleter {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -127,9 +129,61 @@ void NavSystem::afterUpdate() {
     for (auto& rt : surfaces_)
         if (rt->crowd) rt->crowd->update(dt, nullptr);
 
+    // Separate: no two agents end the frame inside each other.
+    for (auto& rt : surfaces_)
+        if (rt->crowd) separate(*rt);
+
     // Follow: entities to their crowd agents, turned toward their motion; arrivals end paths.
     for (auto& a : agents_)
         if (a && a->state_.surface) follow(*a, dt);
+}
+
+// The crowd's own push apart is a soft force that fades as agents slow down, and agents on
+// one spot (spawned there, or sent to one point) have no direction to part in at all. So
+// each overlapping pair of neighbours (the crowd has found them this step, a handful per
+// agent) is pushed apart along the mesh by its overlap, half each, a few rounds.
+void NavSystem::separate(NavSurfaceRuntime& rt) {
+    dtCrowd& crowd = *rt.crowd;
+    const int count = crowd.getAgentCount();
+    for (int round = 0; round < kSeparationRounds; ++round) {
+        bool overlapped = false;
+        for (int i = 0; i < count; ++i) {
+            dtCrowdAgent* a = crowd.getEditableAgent(i);
+            if (!a->active || a->state != DT_CROWDAGENT_STATE_WALKING) continue;
+            for (int k = 0; k < a->nneis; ++k) {
+                const int j = a->neis[k].idx;
+                if (j <= i) continue;  // each pair once
+                dtCrowdAgent* b = crowd.getEditableAgent(j);
+                if (!b->active || b->state != DT_CROWDAGENT_STATE_WALKING) continue;
+                const float apart = a->params.radius + b->params.radius;
+                vec3 d = toVec(b->npos) - toVec(a->npos);
+                d.y = 0;
+                if (std::abs(toVec(b->npos).y - toVec(a->npos).y) > std::max(a->params.height, b->params.height))
+                    continue;  // one above the other
+                float dist = glm::length(d);
+                if (dist >= apart - kSeparationSlack) continue;
+                overlapped = true;
+                if (dist < 1e-4f) {
+                    // on one spot: part them along a direction of their own
+                    const float angle = static_cast<float>(i * 7 + j * 13) * 0.61803f * 2 * glm::pi<float>();
+                    d = vec3(std::cos(angle), 0, std::sin(angle));
+                    dist = 0;
+                } else {
+                    d /= dist;
+                }
+                const vec3 push = d * ((apart - dist) * 0.5f);
+                moveAlongMesh(rt, *a, toVec(a->npos) - push);
+                moveAlongMesh(rt, *b, toVec(b->npos) + push);
+            }
+        }
+        if (!overlapped) break;
+    }
+}
+
+void NavSystem::moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to) {
+    // along the corridor, so walls and the mesh's rim stop the push
+    if (ag.corridor.getPathCount() > 0 && ag.corridor.movePosition(raw(to), &rt.mesh->query(), &rt.mesh->filter()))
+        std::copy_n(ag.corridor.getPos(), 3, ag.npos);
 }
 
 // ---- surfaces ----------------------------------------------------------------------------

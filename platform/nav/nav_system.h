@@ -10,7 +10,9 @@
 // resume: an order given in update() moves the agent in the same frame, one given from a
 // routine in the next. Movement uses the scaled frame time, so time scale 0 freezes every
 // agent. Each surface has its own crowd (DetourCrowd), which keeps the agents on it out of
-// each other's way; an agent never crosses from one surface's mesh to another's.
+// each other's way, and at the end of each step no two agents on it stand closer than
+// their radii allow (where the mesh leaves them room); an agent never crosses from one
+// surface's mesh to another's.
 
 #include <functional>
 #include <memory>
@@ -20,6 +22,8 @@
 #include "platform/core/math.h"
 #include "platform/core/world.h"
 #include "platform/nav/nav_mesh.h"
+
+struct dtCrowdAgent;
 
 namespace sk {
 
@@ -82,6 +86,8 @@ private:
     NavPathStatus planPath(const NavAgent& agent, vec3 target);
     void configure(const NavAgent& agent);
     void follow(const NavAgent& agent, float dt);
+    void separate(NavSurfaceRuntime& rt);
+    void moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to);
     float distanceLeft(const NavAgent& agent, bool exact);
     NavSurfaceRuntime* runtimeOf(const NavMeshSurface& surface) const;
 

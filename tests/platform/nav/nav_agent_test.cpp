@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "tests/platform/nav/nav_fixture.h"
 
@@ -144,6 +146,43 @@ TEST_F(NavAgentTest, HeadOnAgentsPassWithoutOverlapping) {
     EXPECT_GT(closest, a.radius);
     EXPECT_LT(distance(pos(a), {6, 0, 0}), 0.5f);
     EXPECT_LT(distance(pos(b), {-6, 0, 0}), 0.5f);
+}
+
+TEST_F(NavAgentTest, AgentsNeverStandInsideEachOther) {
+    struct Case {
+        const char* name;
+        std::vector<vec3> starts;
+        std::optional<vec3> goal;  // every agent sent there
+    };
+    const Case cases[] = {
+        {"spawned on one spot", std::vector<vec3>(5, vec3(2, 0, 2)), std::nullopt},
+        {"spawned on one spot at the rim", std::vector<vec3>(3, vec3(9.3f, 0, 0)), std::nullopt},
+        {"sent to one point", {{-6, 0, -6}, {6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {0, 0, -7}, {0, 0, 7}}, vec3(1, 0, 1)},
+    };
+    makeLevel(false);
+    for (const Case& c : cases) {
+        std::vector<NavAgent*> crowd;
+        for (vec3 at : c.starts) crowd.push_back(&agent(at, c.name));
+        if (c.goal) {
+            for (NavAgent* a : crowd) ASSERT_TRUE(a->setDestination(*c.goal)) << c.name;
+        }
+        frames(c.goal ? 300 : 30);
+        float worst = kInfinity;  // the least gap between two agents' rims
+        for (int f = 0; f < 60; ++f) {
+            frames(1);
+            for (std::size_t i = 0; i < crowd.size(); ++i)
+                for (std::size_t j = i + 1; j < crowd.size(); ++j) {
+                    const vec3 d = pos(*crowd[i]) - pos(*crowd[j]);
+                    worst = std::min(worst, glm::length(vec2(d.x, d.z)) - crowd[i]->radius - crowd[j]->radius);
+                }
+        }
+        EXPECT_GT(worst, -0.01f) << c.name;
+        for (NavAgent* a : crowd) {
+            EXPECT_TRUE(a->isOnNavMesh()) << c.name;
+            world->destroy(a->entity());
+        }
+        frames(1);
+    }
 }
 
 TEST_F(NavAgentTest, StoppedSlowedOrPausedAgentsHoldStillAndKeepTheirPath) {
