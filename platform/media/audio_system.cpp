@@ -7,13 +7,28 @@
 namespace sk {
 
 std::size_t AudioSystem::countPlayed(std::string_view clip) const {
-    return static_cast<std::size_t>(
-        std::count_if(played_.begin(), played_.end(), [&](const PlayedSound& p) { return p.clip == clip; }));
+    for (const auto& [name, n] : counts_)
+        if (name == clip) return n;
+    return 0;
 }
 
 void AudioSystem::started(AudioSource& source, const std::string& clip, bool oneShot, float volume) {
-    played_.push_back({clip, source.entity().path(), world_.clock().timeExact(), world_.clock().realTimeExact(),
-                       oneShot, volume, source.pitch(), source.mute()});
+    // A full record turns round: the oldest entry becomes the newest, its strings' room
+    // reused, so a sound played allocates nothing.
+    if (played_.size() < kKept) played_.emplace_back();
+    else std::rotate(played_.begin(), played_.begin() + 1, played_.end());
+    PlayedSound& p = played_.back();
+    p.clip = clip;
+    source.entity().writePath(p.source);
+    p.time = world_.clock().timeExact();
+    p.realTime = world_.clock().realTimeExact();
+    p.oneShot = oneShot;
+    p.volume = volume;
+    p.pitch = source.pitch();
+    p.muted = source.mute();
+    auto count = std::find_if(counts_.begin(), counts_.end(), [&](const auto& c) { return c.first == clip; });
+    if (count == counts_.end()) counts_.emplace_back(clip, 1);
+    else ++count->second;
     for (const Ref<AudioSource>& s : sounding_)
         if (s.get() == &source) return;
     sounding_.emplace_back(source);

@@ -1,11 +1,13 @@
 #pragma once
 // The world's audio: the global listener pause, the sources that are sounding, and the
-// record of every sound started (the headless program has no speakers; tests and run
-// reports read this record instead).
+// record of the sounds started (the headless program has no speakers; tests and run
+// reports read this record instead). The record keeps the last kKept sounds, oldest first,
+// and a count of every clip, so a world that plays for hours does not grow.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -28,6 +30,8 @@ struct PlayedSound {
 
 class AudioSystem final : public WorldService {
 public:
+    static constexpr std::size_t kKept = 256;
+
     explicit AudioSystem(World& world) : world_(world) {}
 
     // The listener pause: every source holds where it is until un-paused.
@@ -37,7 +41,10 @@ public:
     const std::vector<PlayedSound>& played() const { return played_; }
     std::size_t countPlayed(std::string_view clip) const;
     const PlayedSound* lastPlayed() const { return played_.empty() ? nullptr : &played_.back(); }
-    void clearPlayed() { played_.clear(); }
+    void clearPlayed() {
+        played_.clear();
+        counts_.clear();
+    }
 
     // Step 2: sounding sources move on by the frame's real time.
     void beforeUpdate() override;
@@ -50,6 +57,7 @@ private:
     bool paused_ = false;
     std::vector<Ref<AudioSource>> sounding_;
     std::vector<PlayedSound> played_;
+    std::vector<std::pair<std::string, std::size_t>> counts_;  // by clip, since the last clear
 };
 
 } // namespace sk
