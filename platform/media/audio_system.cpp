@@ -6,6 +6,18 @@
 
 namespace sk {
 
+namespace {
+constexpr std::size_t kNameRoom = 64;
+}  // namespace
+
+AudioSystem::AudioSystem(World& world) : world_(world), record_(kKept) {
+    for (PlayedSound& p : record_) {
+        p.clip.reserve(kNameRoom);
+        p.source.reserve(kNameRoom);
+    }
+    counts_.reserve(64);
+}
+
 std::size_t AudioSystem::countPlayed(std::string_view clip) const {
     for (const auto& [name, n] : counts_)
         if (name == clip) return n;
@@ -14,10 +26,10 @@ std::size_t AudioSystem::countPlayed(std::string_view clip) const {
 
 void AudioSystem::started(AudioSource& source, const std::string& clip, bool oneShot, float volume) {
     // A full record turns round: the oldest entry becomes the newest, its strings' room
-    // reused, so a sound played allocates nothing.
-    if (played_.size() < kKept) played_.emplace_back();
-    else std::rotate(played_.begin(), played_.begin() + 1, played_.end());
-    PlayedSound& p = played_.back();
+    // reused.
+    if (recorded_ < kKept) ++recorded_;
+    else std::rotate(record_.begin(), record_.begin() + 1, record_.end());
+    PlayedSound& p = record_[recorded_ - 1];
     p.clip = clip;
     source.entity().writePath(p.source);
     p.time = world_.clock().timeExact();

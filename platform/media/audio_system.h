@@ -5,6 +5,7 @@
 // and a count of every clip, so a world that plays for hours does not grow.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,17 +33,17 @@ class AudioSystem final : public WorldService {
 public:
     static constexpr std::size_t kKept = 256;
 
-    explicit AudioSystem(World& world) : world_(world) {}
+    explicit AudioSystem(World& world);
 
     // The listener pause: every source holds where it is until un-paused.
     void setPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
 
-    const std::vector<PlayedSound>& played() const { return played_; }
+    std::span<const PlayedSound> played() const { return {record_.data(), recorded_}; }
     std::size_t countPlayed(std::string_view clip) const;
-    const PlayedSound* lastPlayed() const { return played_.empty() ? nullptr : &played_.back(); }
+    const PlayedSound* lastPlayed() const { return recorded_ ? &record_[recorded_ - 1] : nullptr; }
     void clearPlayed() {
-        played_.clear();
+        recorded_ = 0;
         counts_.clear();
     }
 
@@ -56,7 +57,10 @@ private:
     World& world_;
     bool paused_ = false;
     std::vector<Ref<AudioSource>> sounding_;
-    std::vector<PlayedSound> played_;
+    // Made whole at the start, its strings with room for a clip name and a path, so that
+    // recording a sound allocates nothing; the first recorded_ entries are the record.
+    std::vector<PlayedSound> record_;
+    std::size_t recorded_ = 0;
     std::vector<std::pair<std::string, std::size_t>> counts_;  // by clip, since the last clear
 };
 

@@ -40,8 +40,12 @@ struct RayEntry {
 };
 
 struct BulletState {
-    BulletState() { rayEntries.reserve(64); }  // a long shot down a crowded street fits
+    BulletState() {
+        rayEntries.reserve(64);  // a long shot down a crowded street fits
+        overlaps.reserve(64);
+    }
     std::vector<RayEntry> rayEntries;  // all-hits scratch, kept at its size between queries
+    std::vector<const btCollisionObject*> overlaps;  // overlap scratch, the same way
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btNullPairCache pairs;  // no dynamics: nothing ever asks the broadphase for its pairs
@@ -187,9 +191,13 @@ struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
     bool skipStart;
 };
 
-// Everything that overlaps the query object (penetration, not mere proximity).
+// Everything that overlaps the query object (penetration, not mere proximity), into a
+// kept list.
 struct Overlaps final : btCollisionWorld::ContactResultCallback {
-    Overlaps(const btCollisionObject* query, Filter f) : query(query), filter(f) {}
+    Overlaps(const btCollisionObject* query, Filter f, std::vector<const btCollisionObject*>& scratch)
+        : query(query), filter(f), found(scratch) {
+        found.clear();
+    }
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
@@ -200,7 +208,7 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
     }
     const btCollisionObject* query;
     Filter filter;
-    std::vector<const btCollisionObject*> found;
+    std::vector<const btCollisionObject*>& found;
 };
 
 btBoxShape boxShape(const ColliderShape& s) {
@@ -449,6 +457,8 @@ void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
     body.object.setCollisionShape(body.shape.get());
 }
 
+btCollisionWorld& PhysicsWorld::bulletWorld() { return bullet_->world; }
+
 Bounds PhysicsWorld::worldBounds() {
     syncTransforms();
     // the broadphase tree's roots hold every registered shape (a little grown)
@@ -552,7 +562,7 @@ std::vector<Collider*> PhysicsWorld::overlapCapsule(const CapsuleCollider::Segme
     btCollisionObject query;
     query.setCollisionShape(&shape);
     query.setWorldTransform(pose);
-    Overlaps cb(&query, Filter{this, mask, triggers, self});
+    Overlaps cb(&query, Filter{this, mask, triggers, self}, bullet_->overlaps);
     bullet_->world.contactTest(&query, cb);
     for (const btCollisionObject* o : cb.found) out.push_back(colliderOf(o));
     std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->body_->serial < b->body_->serial; });
@@ -590,31 +600,43 @@ bool PhysicsWorld::reportable(const Collider& a, const Collider& b) const {
     return !body || body != b.attachedRigidbody();
 }
 
-std::map<PhysicsWorld::PairKey, PhysicsWorld::Contact> PhysicsWorld::findTriggerContacts() {
-    std::map<PairKey, Contact> found;
+void PhysicsWorld::findTriggerContacts(std::vector<std::pair<PairKey, Contact>>& found) {
+    found.clear();
     for (auto& body : bodies_) {
         Collider& trigger = *body->collider;
         if (!trigger.actsAsTrigger() || !body->inWorld) continue;
-        Overlaps cb(&body->object, Filter{this, LayerMask::everything(), QueryTriggers::Collide, nullptr});
+        Overlaps cb(&body->object, Filter{this, LayerMask::everything(), QueryTriggers::Collide, nullptr},
+                    bullet_->overlaps);
         bullet_->world.contactTest(&body->object, cb);
         for (const btCollisionObject* o : cb.found) {
             Collider& other = *colliderOf(o);
             if (!reportable(trigger, other)) continue;
-            const PairKey key = keyOf(trigger, other);
-            if (found.count(key)) continue;  // two triggers find each other twice
             const bool otherFirst = other.actsAsTrigger() && other.objectId() < trigger.objectId();
-            found.emplace(key, otherFirst ? Contact{&other, &trigger} : Contact{&trigger, &other});
+            found.emplace_back(keyOf(trigger, other), otherFirst ? Contact{&other, &trigger} : Contact{&trigger, &other});
         }
     }
-    return found;
+    // by pair, once each: two triggers find each other twice, the first find holds
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    found.erase(std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                found.end());
 }
 
 namespace {
 void notify(Entity& entity, Collider& other, bool enter) {
-    // hooks may add components; walk the ones that were there
-    std::vector<Component*> targets;
-    for (auto& c : entity.components()) targets.push_back(c.get());
-    for (Component* c : targets) {
+    // hooks may add components; walk the ones that were there (an entity has a handful)
+    constexpr std::size_t kFew = 16;
+    Component* few[kFew];
+    std::vector<Component*> many;
+    const auto& all = entity.components();
+    Component** targets = few;
+    if (all.size() > kFew) {
+        many.resize(all.size());
+        targets = many.data();
+    }
+    const std::size_t n = all.size();
+    for (std::size_t i = 0; i < n; ++i) targets[i] = all[i].get();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = targets[i];
         if (!c->created() || !c->enabled()) continue;
         if (enter)
             c->onTriggerEnter(other);
@@ -635,18 +657,22 @@ void PhysicsWorld::deliverLeave(const PairKey& key) {
 
 void PhysicsWorld::beforeUpdate() {
     syncTransforms();
-    const std::map<PairKey, Contact> now = findTriggerContacts();
+    findTriggerContacts(now_);
+    auto overlapping = [&](const PairKey& key) {
+        auto it = std::lower_bound(now_.begin(), now_.end(), key, [](const auto& e, const PairKey& k) { return e.first < k; });
+        return it != now_.end() && it->first == key;
+    };
 
     // Leaves first: pairs that no longer overlap.
-    std::vector<PairKey> ended;
+    ended_.clear();
     for (auto& [key, contact] : contacts_)
-        if (!now.count(key)) ended.push_back(key);
-    for (const PairKey& key : ended) deliverLeave(key);
+        if (!overlapping(key)) ended_.push_back(key);
+    for (const PairKey& key : ended_) deliverLeave(key);
 
     // Then enters. Hooks run in between, so each pair is checked again as it comes up: a
     // collider that went away meanwhile has no enter, and a side that never heard the
-    // enter hears no leave.
-    for (const auto& [key, contact] : now) {
+    // enter hears no leave. A hook's own queries may use the scratch lists, not now_.
+    for (const auto& [key, contact] : now_) {
         if (contacts_.count(key) || !contact.a->registered() || !contact.b->registered()) continue;
         contacts_[key] = {contact.a, contact.b, true, false};
         notify(contact.a->entity(), *contact.b, true);

@@ -48,6 +48,8 @@
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/raycast_hit.h"
 
+class btCollisionWorld;
+
 namespace sk {
 
 struct BulletState;
@@ -103,6 +105,8 @@ public:
     // Moves the colliders that moved; every query does this itself.
     void syncTransforms();
     std::size_t colliderCount() const { return bodies_.size(); }
+    // The collision library's own world, for the benchmark that compares against it.
+    btCollisionWorld& bulletWorld();
     // Around every registered collider (empty when there is none).
     Bounds worldBounds();
 
@@ -130,7 +134,8 @@ private:
     void transformMoved(Transform& t, std::uint32_t key) override;
     void transformGone(Transform& t, std::uint32_t key) override;
     void rebuildShape(PhysicsBody& body, const ColliderShape& shape);
-    std::map<PairKey, Contact> findTriggerContacts();
+    // Every overlapping reportable pair, by key, into `found` (replaced).
+    void findTriggerContacts(std::vector<std::pair<PairKey, Contact>>& found);
     void deliverLeave(const PairKey& key);
     bool reportable(const Collider& a, const Collider& b) const;
     static PairKey keyOf(const Collider& a, const Collider& b);
@@ -145,6 +150,8 @@ private:
     std::uint64_t nextSerial_ = 0;
     std::set<PairKey> ignored_;
     std::map<PairKey, Contact> contacts_;
+    std::vector<std::pair<PairKey, Contact>> now_;  // the trigger step's scratch, kept at its size
+    std::vector<PairKey> ended_;
     std::size_t addsSinceOptimize_ = 0;
 };
 
