@@ -502,7 +502,8 @@ void PhysicsWorld::raycastAll(vec3 origin, vec3 direction, float maxDistance, st
         if (a.fraction != b.fraction) return a.fraction < b.fraction;
         return colliderOf(a.object)->body_->serial < colliderOf(b.object)->body_->serial;
     });
-    out.reserve(cb.entries.size());
+    // Grown in steps, not to the count: a list kept across calls stops growing soon.
+    if (out.capacity() < cb.entries.size()) out.reserve(std::max<std::size_t>(cb.entries.size(), 2 * out.capacity() + 8));
     for (const auto& e : cb.entries) {
         const float d = cast->distanceAt(e.fraction);
         out.push_back(makeHit(colliderOf(e.object), cast->origin + cast->dir * d, fromBt(e.normal), d));
@@ -615,8 +616,8 @@ void PhysicsWorld::findTriggerContacts(std::vector<std::pair<PairKey, Contact>>&
             found.emplace_back(keyOf(trigger, other), otherFirst ? Contact{&other, &trigger} : Contact{&trigger, &other});
         }
     }
-    // by pair, once each: two triggers find each other twice, the first find holds
-    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // by pair, once each: two triggers find each other twice, with the same contact
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     found.erase(std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
                 found.end());
 }
@@ -646,8 +647,14 @@ void notify(Entity& entity, Collider& other, bool enter) {
 }
 }  // namespace
 
+std::vector<std::pair<PhysicsWorld::PairKey, PhysicsWorld::Contact>>::iterator PhysicsWorld::findContact(const PairKey& key) {
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key,
+                               [](const auto& e, const PairKey& k) { return e.first < k; });
+    return it != contacts_.end() && it->first == key ? it : contacts_.end();
+}
+
 void PhysicsWorld::deliverLeave(const PairKey& key) {
-    auto it = contacts_.find(key);
+    auto it = findContact(key);
     if (it == contacts_.end()) return;
     const Contact gone = it->second;
     contacts_.erase(it);
@@ -673,10 +680,12 @@ void PhysicsWorld::beforeUpdate() {
     // collider that went away meanwhile has no enter, and a side that never heard the
     // enter hears no leave. A hook's own queries may use the scratch lists, not now_.
     for (const auto& [key, contact] : now_) {
-        if (contacts_.count(key) || !contact.a->registered() || !contact.b->registered()) continue;
-        contacts_[key] = {contact.a, contact.b, true, false};
+        if (findContact(key) != contacts_.end() || !contact.a->registered() || !contact.b->registered()) continue;
+        auto at = std::lower_bound(contacts_.begin(), contacts_.end(), key,
+                                   [](const auto& e, const PairKey& k) { return e.first < k; });
+        contacts_.insert(at, {key, Contact{contact.a, contact.b, true, false}});
         notify(contact.a->entity(), *contact.b, true);
-        auto it = contacts_.find(key);
+        auto it = findContact(key);
         if (it == contacts_.end()) continue;
         it->second.bEntered = true;
         notify(contact.b->entity(), *contact.a, true);

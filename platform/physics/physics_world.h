@@ -149,7 +149,10 @@ private:
     std::vector<std::uint32_t> freeSlots_;
     std::uint64_t nextSerial_ = 0;
     std::set<PairKey> ignored_;
-    std::map<PairKey, Contact> contacts_;
+    // Pairs inside each other, by key: a flat list that stops growing, so enters and leaves
+    // allocate nothing once it has held the most pairs a level sees at once.
+    std::vector<std::pair<PairKey, Contact>> contacts_;
+    std::vector<std::pair<PairKey, Contact>>::iterator findContact(const PairKey& key);
     std::vector<std::pair<PairKey, Contact>> now_;  // the trigger step's scratch, kept at its size
     std::vector<PairKey> ended_;
     std::size_t addsSinceOptimize_ = 0;
