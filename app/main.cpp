@@ -13,6 +13,7 @@
 #include "app/game_setup.h"
 #include "app/play_host.h"
 #include "app/map/map_command.h"
+#include "app/nav_bake.h"
 #include "app/report.h"
 #include "app/scenario_host.h"
 #include "platform/core/scene.h"
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
     map->add_option("--seed", mapSeed, "random seed");
     map->add_option("--out", mapOut, "the PNG file to write")->required();
 
+    auto* bakeNav = app.add_subcommand("bake-nav", "bake every environment's nav mesh into content/navmesh");
+
     auto* playCmd = app.add_subcommand("play", "play the game in a desktop window");
     sk::app::PlayCommand playArgs;
     int playLevel = 0;
@@ -165,6 +168,7 @@ int main(int argc, char** argv) {
     }
     if (*run) return runScenario(scenarioFile, reportPath, prefsPath, seed, seedOpt->count() > 0);
     if (*insp) return inspect(sceneName);
+    if (*bakeNav) return sk::app::runBakeNav(stdout, stderr);
     if (*autoplay) {
         sk::app::AutoplayOptions o;
         o.firstLevel = autoAll ? 1 : autoLevel;

@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -342,12 +343,55 @@ Result<std::unique_ptr<NavMesh>> NavMesh::build(std::span<const vec3> verts, std
             t->data.release();
         }
     }
-    out->query_ = dtAllocNavMeshQuery();
-    if (!out->query_ || dtStatusFailed(out->query_->init(out->mesh_, kQueryNodes)))
-        return Status::error("setting up the Detour query failed");
-    out->filter_ = std::make_unique<dtQueryFilter>();
-    out->filter_->setIncludeFlags(kWalkFlag);
-    out->filter_->setExcludeFlags(0);
+    if (Status st = out->makeQuery(); !st) return st;
+    return out;
+}
+
+Status NavMesh::makeQuery() {
+    query_ = dtAllocNavMeshQuery();
+    if (!query_ || dtStatusFailed(query_->init(mesh_, kQueryNodes))) return Status::error("setting up the Detour query failed");
+    filter_ = std::make_unique<dtQueryFilter>();
+    filter_->setIncludeFlags(kWalkFlag);
+    filter_->setExcludeFlags(0);
+    return {};
+}
+
+Result<std::unique_ptr<NavMesh>> NavMesh::fromTiles(const Tiles& tiles, const NavBuildSettings& s) {
+    if (Status st = checkSettings(s); !st) return st;
+    if (tiles.data.empty()) return Status::error("no tiles");
+    std::unique_ptr<NavMesh> out(new NavMesh());
+    out->settings_ = s;
+    out->mesh_ = dtAllocNavMesh();
+    if (!out->mesh_) return Status::error("allocating the Detour mesh failed");
+    if (dtStatusFailed(out->mesh_->init(&tiles.params))) return Status::error("the tile grid does not fit Detour");
+    for (const auto& t : tiles.data) {
+        if (t.size() < sizeof(dtMeshHeader) || t.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            return Status::error("a tile of " + std::to_string(t.size()) + " bytes is no Detour tile");
+        auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.size()), DT_ALLOC_PERM));
+        if (!copy) return Status::error("allocating a Detour tile failed");
+        std::copy(t.begin(), t.end(), copy);
+        const dtStatus st = out->mesh_->addTile(copy, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0, nullptr);
+        if (dtStatusFailed(st)) {
+            dtFree(copy);
+            return Status::error(std::string("Detour refused a tile") +
+                                 (dtStatusDetail(st, DT_WRONG_MAGIC) ? ": wrong magic"
+                                  : dtStatusDetail(st, DT_WRONG_VERSION) ? ": wrong version"
+                                                                         : ""));
+        }
+    }
+    if (Status st = out->makeQuery(); !st) return st;
+    return out;
+}
+
+NavMesh::Tiles NavMesh::tiles() const {
+    Tiles out;
+    out.params = *mesh_->getParams();
+    const dtNavMesh& mesh = *mesh_;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (!tile || !tile->header || !tile->data) continue;
+        out.data.emplace_back(tile->data, tile->data + tile->dataSize);
+    }
     return out;
 }
 

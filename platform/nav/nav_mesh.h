@@ -61,6 +61,15 @@ public:
     // up within the slope limit are walkable, the rest only block.
     static Result<std::unique_ptr<NavMesh>> build(std::span<const vec3> verts, std::span<const int> tris,
                                                   const NavBuildSettings& settings);
+    // A mesh of tiles baked before (NavMesh::tiles of another mesh, Detour's own format),
+    // checked by Detour as it takes them in.
+    struct Tiles {
+        dtNavMeshParams params{};
+        std::vector<std::vector<unsigned char>> data;
+    };
+    static Result<std::unique_ptr<NavMesh>> fromTiles(const Tiles& tiles, const NavBuildSettings& settings);
+    Tiles tiles() const;
+
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;
@@ -98,6 +107,7 @@ public:
 
 private:
     NavMesh() = default;
+    Status makeQuery();
 
     NavBuildSettings settings_;
     dtNavMesh* mesh_ = nullptr;

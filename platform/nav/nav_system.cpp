@@ -8,7 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/scene_file.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_file.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/collider.h"
@@ -43,6 +45,7 @@ struct NavSurfaceRuntime {
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
     bool buildDue = true;
+    std::uint64_t inputHash = 0;  // of what the mesh was baked from
 };
 
 NavSystem::NavSystem(World& world) : world_(world) {}
@@ -233,7 +236,10 @@ void NavSystem::build(NavSurfaceRuntime& rt) {
         world_.log().warning(where + ": NavMeshSurface has no navigation-static colliders to build from");
         return;
     }
-    auto built = NavMesh::build(verts, tris, surface.buildSettings());
+    const NavBuildSettings settings = surface.buildSettings();
+    rt.inputHash = navInputHash(verts, tris, settings);
+    auto built = loadBaked(rt, where, settings);
+    if (!built) built = NavMesh::build(verts, tris, settings);
     if (!built) {
         world_.log().error(where + ": NavMeshSurface build failed: " + built.error());
         return;
@@ -258,6 +264,36 @@ void NavSystem::build(NavSurfaceRuntime& rt) {
     rt.crowd = std::move(crowd);
     for (auto& a : agents_)
         if (a && !a->state_.surface) a->state_.placementDue = true;
+}
+
+// A mesh baked at content build time for exactly these inputs; anything else is baked now.
+Result<std::unique_ptr<NavMesh>> NavSystem::loadBaked(NavSurfaceRuntime& rt, const std::string& where,
+                                                      const NavBuildSettings& settings) {
+    const Content* content = world_.findService<Content>();
+    const std::string file = navMeshFileName(rt.inputHash);
+    if (!content) return Status::error("no content");
+    auto loaded = loadNavMeshFile(content->locate(file), rt.inputHash, settings);
+    if (loaded) return loaded;
+    if (loaded.error() == "missing")
+        world_.log().info(where + ": no baked nav mesh for its inputs (" + file + "); baking it");
+    else
+        world_.log().warning(where + ": baked nav mesh " + file + " is " + loaded.error() + "; baking it");
+    return loaded;
+}
+
+Status NavSystem::saveBaked(const NavMeshSurface& surface) {
+    buildPending();
+    NavSurfaceRuntime* rt = runtimeOf(surface);
+    if (!rt || !rt->mesh) return Status::error(surface.entity().path() + ": no nav mesh to save");
+    const Content* content = world_.findService<Content>();
+    if (!content) return Status::error("no content root to save into");
+    return saveNavMeshFile(content->locate(navMeshFileName(rt->inputHash)), *rt->mesh, rt->inputHash);
+}
+
+std::string NavSystem::bakedFileOf(const NavMeshSurface& surface) {
+    buildPending();
+    NavSurfaceRuntime* rt = runtimeOf(surface);
+    return rt && rt->mesh ? navMeshFileName(rt->inputHash) : std::string();
 }
 
 // ---- agents ------------------------------------------------------------------------------

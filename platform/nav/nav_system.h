@@ -4,7 +4,9 @@
 //
 // Meshes are baked lazily: a surface enabled in a frame is built at the first query or
 // frame pass after it, so colliders switched on together with it (its children, later in
-// the same scene file) are part of the bake.
+// the same scene file) are part of the bake. A mesh baked at content build time for the
+// same inputs (nav_mesh_file.h, written by `skirmish bake-nav`) is loaded instead; a
+// missing, stale or corrupt file is logged and the mesh baked.
 //
 // Agents move in afterUpdate(), after the per-frame calls of step 4 and before routines
 // resume: an order given in update() moves the agent in the same frame, one given from a
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -49,6 +52,10 @@ public:
     // The mesh of an enabled surface; null while it has none (nothing to build from, or the
     // build failed, which is logged).
     const NavMesh* meshOf(const NavMeshSurface& surface);
+    // Writes the surface's mesh under the content root, named after its inputs, for later
+    // loads to find; and that name ("navmesh/....navmesh"), empty while it has no mesh.
+    Status saveBaked(const NavMeshSurface& surface);
+    std::string bakedFileOf(const NavMeshSurface& surface);
 
     void afterUpdate() override;
 
@@ -74,6 +81,8 @@ private:
     // Frame passes and their parts.
     void buildPending();
     void build(NavSurfaceRuntime& rt);
+    Result<std::unique_ptr<NavMesh>> loadBaked(NavSurfaceRuntime& rt, const std::string& where,
+                                               const NavBuildSettings& settings);
     void sync(const NavAgent& agent);
     struct Placement {
         NavSurfaceRuntime* surface;

@@ -56,8 +56,9 @@ def content_files():
             for path, doc in sorted(files.items())}
 
 
-# Other rooms keep their own test prefabs under content/; the generator leaves them be.
-NOT_OURS = ("prefabs/kit/",)
+# Other rooms keep their own test prefabs under content/, and `skirmish bake-nav` writes
+# the nav meshes baked from what the generator writes; the generator leaves them be.
+NOT_OURS = ("prefabs/kit/", "navmesh/")
 
 
 def on_disk():

@@ -247,6 +247,21 @@ TEST_F(Levels, EveryLevelHasOneStartingPointAndKillCountEqualsItsCountedEnemies)
     }
 }
 
+TEST_F(Levels, EveryEnvironmentLoadsTheNavMeshBakedForItAtContentBuildTime) {
+    // `skirmish bake-nav` writes them; an environment changed since reads as missing here.
+    auto& nav = world().service<NavSystem>();
+    for (auto& env : gm->env) {
+        for (auto& other : gm->env) other->setActive(other.get() == env.get());
+        auto* surface = env->getComponent<NavMeshSurface>();
+        ASSERT_NE(surface, nullptr) << env->name();
+        cw.logs->clear();
+        ASSERT_NE(nav.meshOf(*surface), nullptr) << env->name();
+        EXPECT_FALSE(cw.logs->contains("baking it"))
+            << env->name() << ": run `skirmish bake-nav` and commit content/navmesh\n"
+            << cw.logs->lines().front().text;
+    }
+}
+
 TEST_F(Levels, EverySoldierStandsOnItsEnvironmentsNavMeshAndEveryWaypointAndPickupIsReachable) {
     auto& nav = world().service<NavSystem>();
     for (int m = 0; m < 4; ++m) {
