@@ -348,6 +348,8 @@ Result<std::unique_ptr<NavMesh>> NavMesh::build(std::span<const vec3> verts, std
 }
 
 Status NavMesh::makeQuery() {
+    polys_ = std::make_unique_for_overwrite<dtPolyRef[]>(kMaxPathPolys);
+    corners_ = std::make_unique_for_overwrite<float[]>(kMaxCorners * 3);
     query_ = dtAllocNavMeshQuery();
     if (!query_ || dtStatusFailed(query_->init(mesh_, kQueryNodes))) return Status::error("setting up the Detour query failed");
     filter_ = std::make_unique<dtQueryFilter>();
@@ -428,26 +430,24 @@ NavPathStatus NavMesh::locateGoal(vec3 to, vec3 halfExtents, NavLocation& goal) 
     return st;
 }
 
-NavPathStatus NavMesh::polygonPath(const NavLocation& from, NavLocation& to, std::vector<dtPolyRef>& polys) const {
-    NavPathStatus out;
-    polys.resize(kMaxPathPolys);
+NavMesh::PolygonPath NavMesh::polygonPath(const NavLocation& from, NavLocation& to) const {
+    PolygonPath out;
     int n = 0;
-    out.detail = query_->findPath(from.poly, to.poly, raw(from.position), raw(to.position), filter_.get(),
-                                  polys.data(), &n, kMaxPathPolys);
-    polys.resize(static_cast<std::size_t>(std::max(n, 0)));
-    if (dtStatusFailed(out.detail) || n == 0) {
-        polys.clear();
-        out.kind = NavPathStatus::Failed;
+    out.status.detail = query_->findPath(from.poly, to.poly, raw(from.position), raw(to.position), filter_.get(),
+                                         polys_.get(), &n, kMaxPathPolys);
+    if (dtStatusFailed(out.status.detail) || n <= 0) {
+        out.status.kind = NavPathStatus::Failed;
         return out;
     }
-    const dtPolyRef last = polys.back();
-    if (last == to.poly && !dtStatusDetail(out.detail, DT_PARTIAL_RESULT)) {
-        out.kind = NavPathStatus::Complete;
+    out.polys = {polys_.get(), static_cast<std::size_t>(n)};
+    const dtPolyRef last = out.polys.back();
+    if (last == to.poly && !dtStatusDetail(out.status.detail, DT_PARTIAL_RESULT)) {
+        out.status.kind = NavPathStatus::Complete;
         return out;
     }
     // Detour ends a search that cannot reach the goal at the polygon nearest it.
-    out.kind = NavPathStatus::Partial;
-    out.detail |= DT_PARTIAL_RESULT;
+    out.status.kind = NavPathStatus::Partial;
+    out.status.detail |= DT_PARTIAL_RESULT;
     vec3 end = to.position;
     if (dtStatusFailed(query_->closestPointOnPoly(last, raw(to.position), raw(end), nullptr))) end = from.position;
     to = NavLocation{end, last};
@@ -455,32 +455,33 @@ NavPathStatus NavMesh::polygonPath(const NavLocation& from, NavLocation& to, std
 }
 
 void NavMesh::straightPath(vec3 from, vec3 to, std::span<const dtPolyRef> polys, std::vector<vec3>& corners) const {
-    corners.resize(kMaxCorners);
     int n = 0;
-    query_->findStraightPath(raw(from), raw(to), polys.data(), static_cast<int>(polys.size()), raw(corners[0]),
-                             nullptr, nullptr, &n, kMaxCorners);
-    corners.resize(static_cast<std::size_t>(n));
+    query_->findStraightPath(raw(from), raw(to), polys.data(), static_cast<int>(polys.size()), corners_.get(), nullptr,
+                             nullptr, &n, kMaxCorners);
+    corners.clear();
+    for (int i = 0; i < n; ++i) corners.emplace_back(corners_[i * 3], corners_[i * 3 + 1], corners_[i * 3 + 2]);
 }
 
 NavPathStatus NavMesh::findPath(vec3 from, vec3 to, vec3 halfExtents, std::vector<vec3>& corners) const {
     corners.clear();
-    NavPathStatus st;
     auto start = nearest(from, halfExtents);
-    if (!start) {
-        st.kind = NavPathStatus::NoStart;
-        return st;
-    }
+    if (!start) return NavPathStatus{NavPathStatus::NoStart};
+    return findPath(*start, to, halfExtents, corners);
+}
+
+NavPathStatus NavMesh::findPath(const NavLocation& start, vec3 to, vec3 halfExtents, std::vector<vec3>& corners) const {
+    corners.clear();
     NavLocation goal;
     NavPathStatus located = locateGoal(to, halfExtents, goal);
     if (!located) return located;
-    st = polygonPath(*start, goal, polys_);
-    if (!st) return st;
+    PolygonPath path = polygonPath(start, goal);
+    if (!path.status) return path.status;
     if (located.goalOffMesh) {
-        st.kind = NavPathStatus::Partial;
-        st.goalOffMesh = true;
+        path.status.kind = NavPathStatus::Partial;
+        path.status.goalOffMesh = true;
     }
-    straightPath(start->position, goal.position, polys_, corners);
-    return st;
+    straightPath(start.position, goal.position, path.polys, corners);
+    return path.status;
 }
 
 NavPath NavMesh::findPath(vec3 from, vec3 to, vec3 halfExtents) const {

@@ -86,16 +86,22 @@ public:
     // The goal of a path: the mesh point nearest `to` within halfExtents or, failing that,
     // within kGoalReach (the status says which: goalOffMesh). NoGoal when neither finds one.
     NavPathStatus locateGoal(vec3 to, vec3 halfExtents, NavLocation& goal) const;
-    // Polygons from one location to another into `polys` (replaced; it keeps its capacity).
-    // When the goal cannot be reached (another island, or the search ran out of room) the
-    // path is Partial: `to` is moved to the point nearest it on the last polygon.
-    NavPathStatus polygonPath(const NavLocation& from, NavLocation& to, std::vector<dtPolyRef>& polys) const;
+    // Polygons from one location to another, in the mesh's own buffer (good until its next
+    // path query). When the goal cannot be reached (another island, or the search ran out
+    // of room) the path is Partial: `to` is moved to the point nearest it on the last polygon.
+    struct PolygonPath {
+        NavPathStatus status;
+        std::span<const dtPolyRef> polys;
+    };
+    PolygonPath polygonPath(const NavLocation& from, NavLocation& to) const;
     // Corners of the straight path along a polygon path, start and end included, into
     // `corners` (replaced; it keeps its capacity).
     void straightPath(vec3 from, vec3 to, std::span<const dtPolyRef> polys, std::vector<vec3>& corners) const;
     // Corners from the mesh point nearest `from` to the one nearest `to` (or, partial, to
     // the reachable point nearest it), into `corners`; empty unless the status is a path.
     NavPathStatus findPath(vec3 from, vec3 to, vec3 halfExtents, std::vector<vec3>& corners) const;
+    // The same from a start already found on this mesh.
+    NavPathStatus findPath(const NavLocation& start, vec3 to, vec3 halfExtents, std::vector<vec3>& corners) const;
     NavPath findPath(vec3 from, vec3 to, vec3 halfExtents) const;
 
     // Every triangle of the detail mesh, in world space: what the map picture draws.
@@ -113,7 +119,9 @@ private:
     dtNavMesh* mesh_ = nullptr;
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;
-    mutable std::vector<dtPolyRef> polys_;  // findPath's scratch, kept at its size
+    // Path queries' scratch, made once: a query fills only what it finds.
+    std::unique_ptr<dtPolyRef[]> polys_;
+    std::unique_ptr<float[]> corners_;
 };
 
 } // namespace sk

@@ -68,16 +68,17 @@ NavPathStatus NavSystem::findPath(vec3 from, vec3 to, std::vector<vec3>& corners
     corners.clear();
     // The path runs on the mesh nearest its start; meshes are not joined to each other.
     const NavMesh* best = nullptr;
+    NavLocation start;
     float bestDist = kInfinity;
     for (auto& rt : surfaces_) {
         if (!rt->mesh) continue;
         if (auto loc = rt->mesh->nearest(from, NavAgent::kDestinationTolerance)) {
             float d = distance(loc->position, from);
-            if (d < bestDist) bestDist = d, best = rt->mesh.get();
+            if (d < bestDist) bestDist = d, best = rt->mesh.get(), start = *loc;
         }
     }
     if (!best) return NavPathStatus{NavPathStatus::NoStart};
-    return best->findPath(from, to, NavAgent::kDestinationTolerance, corners);
+    return best->findPath(start, to, NavAgent::kDestinationTolerance, corners);
 }
 
 std::optional<vec3> NavSystem::samplePosition(vec3 pos, float maxDistance) {
@@ -401,7 +402,8 @@ NavPathStatus NavSystem::planPath(const NavAgent& agent, vec3 target) {
         if (!here) return NavPathStatus{NavPathStatus::NoStart};
         start = *here;
     }
-    NavPathStatus found = mesh.polygonPath(start, goal, polys_);
+    const NavMesh::PolygonPath path = mesh.polygonPath(start, goal);
+    NavPathStatus found = path.status;
     if (!found) return found;
     if (located.goalOffMesh) {
         found.kind = NavPathStatus::Partial;
@@ -411,9 +413,9 @@ NavPathStatus NavSystem::planPath(const NavAgent& agent, vec3 target) {
     // Hand the path straight to the agent's corridor, as the crowd itself does when its own
     // search finishes, so that it moves this frame. A path longer than the corridor is cut;
     // the crowd plans the rest when it nears the cut.
-    const int n = std::min(static_cast<int>(polys_.size()), kCrowdPathPolys);
+    const int n = std::min(static_cast<int>(path.polys.size()), kCrowdPathPolys);
     ag->corridor.reset(start.poly, ag->npos);
-    ag->corridor.setCorridor(raw(goal.position), polys_.data(), n);
+    ag->corridor.setCorridor(raw(goal.position), path.polys.data(), n);
     ag->boundary.reset();
     ag->partial = found.kind == NavPathStatus::Partial;
     ag->targetRef = goal.poly;

@@ -103,7 +103,6 @@ private:
     World& world_;
     std::vector<std::unique_ptr<NavSurfaceRuntime>> surfaces_;
     std::vector<Ref<NavAgent>> agents_;
-    std::vector<dtPolyRef> polys_;  // planPath's scratch, kept at its size
 };
 
 } // namespace sk

@@ -304,6 +304,7 @@ void PhysicsWorld::add(Collider& c) {
     c.transform().addListener(*this, body->slot);  // before syncBody reads the pose
     bodies_.push_back(std::move(body));
     watches_.push_back(Watch{&c, vec3(0), ShapeKey{}});
+    changingStale_ = true;
     ++addsSinceOptimize_;
     syncBody(*bodies_.back(), watches_.back());
 }
@@ -320,6 +321,7 @@ void PhysicsWorld::remove(Collider& c) {
     if (body.moved) std::erase(moved_, &body);
     const std::size_t index = static_cast<std::size_t>(it - bodies_.begin());
     watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(index));
+    changingStale_ = true;
     bodies_.erase(it);
     for (std::size_t i = index; i < bodies_.size(); ++i) bodies_[i]->index = static_cast<std::uint32_t>(i);
     c.body_ = nullptr;
@@ -347,17 +349,30 @@ void PhysicsWorld::transformMoved(Transform&, std::uint32_t key) {
 // A registered collider leaves the world (onDisable) before its transform goes.
 void PhysicsWorld::transformGone(Transform&, std::uint32_t) {}
 
-void PhysicsWorld::syncTransforms() {
+void PhysicsWorld::syncTransforms() { sync(false); }
+
+void PhysicsWorld::sync(bool everyCollider) {
     // Reading the matrix again is what re-arms the notice.
     for (PhysicsBody* body : moved_) {
         body->moved = false;
         if (body->collider->transform().localToWorld() != body->matrix) syncBody(*body, watches_[body->index]);
     }
     moved_.clear();
-    for (std::size_t i = 0; i < watches_.size(); ++i) {
+    auto check = [&](std::size_t i) {
         Watch& w = watches_[i];
-        if (w.collider->center == w.center && w.collider->shapeKey() == w.key) continue;
+        if (w.collider->center == w.center && w.collider->shapeKey() == w.key) return;
         syncBody(*bodies_[i], w);
+    };
+    if (everyCollider) {
+        for (std::size_t i = 0; i < watches_.size(); ++i) check(i);
+    } else {
+        if (changingStale_) {
+            changing_.clear();
+            for (std::size_t i = 0; i < watches_.size(); ++i)
+                if (!watches_[i].collider->navigationStatic) changing_.push_back(static_cast<std::uint32_t>(i));
+            changingStale_ = false;
+        }
+        for (std::uint32_t i : changing_) check(i);
     }
     if (addsSinceOptimize_ > 64 && addsSinceOptimize_ * 4 > bodies_.size()) {
         // a scene build inserts one by one; rebuild the tree once it has settled
@@ -663,7 +678,7 @@ void PhysicsWorld::deliverLeave(const PairKey& key) {
 }
 
 void PhysicsWorld::beforeUpdate() {
-    syncTransforms();
+    sync(true);
     findTriggerContacts(now_);
     auto overlapping = [&](const PairKey& key) {
         auto it = std::lower_bound(now_.begin(), now_.end(), key, [](const auto& e, const PairKey& k) { return e.first < k; });

@@ -6,8 +6,10 @@
 // Transforms: before every query, and before the trigger step, each registered collider
 // whose world matrix, centre or shape changed since it was last seen is moved, so a query
 // sees every move made before it. Moves come in as transform notices (only the colliders
-// that moved are looked at); centre and shape fields are plain values, so those of every
-// collider are compared, at about 2 ns per registered collider and query.
+// that moved are looked at). Centre and shape fields are plain values: a query compares
+// those of the colliders that may change in play, and the trigger step, once a frame,
+// those of every collider. Navigation-static colliders are level geometry, baked into the
+// nav mesh, so a change to their fields shows from the next frame (a move at once).
 //
 // Queries:
 // - directions need not be unit length; a zero direction, a distance of 0 or less, or a
@@ -130,6 +132,7 @@ private:
     void add(Collider& c);
     void remove(Collider& c);
     void forget(const Collider& c);
+    void sync(bool everyCollider);
     void syncBody(PhysicsBody& body, Watch& watch);
     void transformMoved(Transform& t, std::uint32_t key) override;
     void transformGone(Transform& t, std::uint32_t key) override;
@@ -144,6 +147,8 @@ private:
     std::unique_ptr<BulletState> bullet_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;  // registration order
     std::vector<Watch> watches_;
+    std::vector<std::uint32_t> changing_;  // watches_ that a query compares: not navigation-static
+    bool changingStale_ = false;
     std::vector<PhysicsBody*> moved_;  // told of a move since their last sync
     std::vector<PhysicsBody*> slots_;  // by listener key; null where free
     std::vector<std::uint32_t> freeSlots_;
