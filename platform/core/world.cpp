@@ -29,6 +29,7 @@ World::~World() {
 
 void World::step(float dt) {
     clock_.advance(dt);                                             // 1
+    routines_.beginFrame();
     for (WorldService* s : serviceOrder_) s->beforeUpdate();        // 2
     runStarts();                                                    // 3
     executor_.drain();                                              // 4
