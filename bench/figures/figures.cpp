@@ -84,6 +84,66 @@ void noteSite() {
 }
 }  // namespace
 
+// With --live, what a span leaves allocated: the bytes still held at its end, by the call
+// stack that allocated them (open addressing on the address; no allocation of its own).
+bool liveTracking = false;
+struct LiveSite {
+    void* frames[10];
+    int depth = 0;
+    std::size_t bytes = 0, blocks = 0;
+};
+constexpr std::size_t kLiveSites = 4096;
+LiveSite liveSites[kLiveSites];
+struct LiveBlock {
+    void* p;  // null: empty, kGone: removed
+    std::uint32_t size;
+    std::uint32_t site;
+};
+void* const kGone = reinterpret_cast<void*>(1);
+constexpr std::size_t kLiveBlocks = std::size_t{1} << 21;
+LiveBlock liveBlocks[kLiveBlocks];
+
+std::size_t slotOf(void* p) { return (reinterpret_cast<std::uintptr_t>(p) >> 4) * 11400714819323198485ull >> 43; }
+
+void noteLive(void* p, std::size_t size) {
+    if (!p) return;
+    liveTracking = false;
+    void* frames[10];
+    const int depth = backtrace(frames, 10);
+    std::uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < depth; ++i) h = (h ^ reinterpret_cast<std::uintptr_t>(frames[i])) * 1099511628211ull;
+    std::size_t s = h % kLiveSites;
+    for (std::size_t n = 0; n < kLiveSites; ++n, s = (s + 1) % kLiveSites) {
+        LiveSite& site = liveSites[s];
+        if (site.depth == 0) {
+            site.depth = depth;
+            std::memcpy(site.frames, frames, sizeof(void*) * static_cast<std::size_t>(depth));
+        }
+        if (site.depth == depth && std::memcmp(site.frames, frames, sizeof(void*) * static_cast<std::size_t>(depth)) == 0)
+            break;
+    }
+    liveSites[s].bytes += size;
+    ++liveSites[s].blocks;
+    for (std::size_t i = slotOf(p) % kLiveBlocks;; i = (i + 1) % kLiveBlocks)
+        if (!liveBlocks[i].p || liveBlocks[i].p == kGone) {
+            liveBlocks[i] = {p, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(s)};
+            break;
+        }
+    liveTracking = true;
+}
+
+void forgetLive(void* p) {
+    if (!p) return;
+    for (std::size_t i = slotOf(p) % kLiveBlocks; liveBlocks[i].p; i = (i + 1) % kLiveBlocks)
+        if (liveBlocks[i].p == p) {
+            LiveSite& site = liveSites[liveBlocks[i].site];
+            site.bytes -= liveBlocks[i].size;
+            --site.blocks;
+            liveBlocks[i].p = kGone;
+            return;
+        }
+}
+
 // The C heap itself is counted, so Bullet's and Detour's own allocations show too.
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -95,29 +155,41 @@ void __libc_free(void*);
 void* malloc(std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
-    return __libc_malloc(n);
+    void* p = __libc_malloc(n);
+    if (liveTracking) noteLive(p, n);
+    return p;
 }
 void* calloc(std::size_t n, std::size_t size) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
-    return __libc_calloc(n, size);
+    void* p = __libc_calloc(n, size);
+    if (liveTracking) noteLive(p, n * size);
+    return p;
 }
 void* realloc(void* p, std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
-    return __libc_realloc(p, n);
+    if (liveTracking) forgetLive(p);
+    void* q = __libc_realloc(p, n);
+    if (liveTracking) noteLive(q, n);
+    return q;
 }
 void* memalign(std::size_t alignment, std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
-    return __libc_memalign(alignment, n);
+    void* p = __libc_memalign(alignment, n);
+    if (liveTracking) noteLive(p, n);
+    return p;
 }
 void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept { return memalign(alignment, n); }
 int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept {
     *out = memalign(alignment, n);
     return *out ? 0 : 12;  // ENOMEM
 }
-void free(void* p) noexcept { __libc_free(p); }
+void free(void* p) noexcept {
+    if (liveTracking) forgetLive(p);
+    __libc_free(p);
+}
 }
 
 void* operator new(std::size_t n) {
@@ -514,7 +586,8 @@ struct Hunters : Case {
         if (placed < count) throw std::runtime_error("room for only " + std::to_string(placed) + " soldiers");
     }
     void prepare() override {
-        if (auto* pc = level.world->findObjectOfType<PlayerController>()) pc->hitPoints = pc->maximumHitPoints;
+        // more than any volley of 200 soldiers takes off in a frame
+        if (auto* pc = level.world->findObjectOfType<PlayerController>()) pc->hitPoints = 1e9f;
     }
     void step() override { level.step(); }
 };
@@ -617,6 +690,20 @@ __attribute__((noinline)) Counted measured(Case& c, long iterations) {
     return n;
 }
 
+void printLive() {
+    liveTracking = false;
+    std::vector<LiveSite*> held;
+    for (LiveSite& site : liveSites)
+        if (site.depth && site.bytes) held.push_back(&site);
+    std::sort(held.begin(), held.end(), [](LiveSite* a, LiveSite* b) { return a->bytes > b->bytes; });
+    for (std::size_t i = 0; i < std::min<std::size_t>(held.size(), 25); ++i) {
+        std::fprintf(stderr, "%zu bytes in %zu blocks from:\n", held[i]->bytes, held[i]->blocks);
+        char** names = backtrace_symbols(held[i]->frames, held[i]->depth);
+        for (int f = 2; f < held[i]->depth; ++f) std::fprintf(stderr, "    %s\n", names[f]);
+        std::free(names);
+    }
+}
+
 void printSites() {
     std::sort(sites, sites + siteCount, [](const Site& a, const Site& b) { return a.count > b.count; });
     for (int i = 0; i < std::min(siteCount, 12); ++i) {
@@ -649,23 +736,29 @@ int countMode(const std::string& name, long iterations, bool trace) {
     return 0;
 }
 
-int memoryMode(int soldiers) {
-    // The same level with and without `soldiers` more, each settled and hunting for ten
-    // seconds.
-    Hunters level(0);
+int memoryMode(int soldiers, bool live) {
+    // The same level with `soldiers` hunting and with `soldiers` more, each settled for ten
+    // seconds: what one more soldier costs once the pools have grown for the first.
+    Hunters level(soldiers);
     const std::size_t before = heapInUse();
+    if (live) {
+        void* warm[4];
+        backtrace(warm, 4);
+        liveTracking = true;
+    }
     level.add(soldiers);
     for (int f = 0; f < 600; ++f) {
         level.prepare();
         level.step();
     }
     const std::size_t after = heapInUse();
+    if (live) printLive();
     std::printf("{\"soldiers\": %d, \"bytes_per_soldier\": %.0f}\n", soldiers,
                 static_cast<double>(after - before) / soldiers);
     return 0;
 }
 
-int growthMode() {
+int growthMode(bool live) {
     // All 40 levels in one world, from build index 0, as `skirmish autoplay --all` plays
     // them: the heap as level 2 begins and once level 40 is won.
     app::resetGameStatics();
@@ -680,12 +773,22 @@ int growthMode() {
         pilot.frame(w);
         w.step(kFrame);
         seconds += kFrame;
-        if (!atLevel2 && pilot.level() == 2) atLevel2 = heapInUse();
+        if (!atLevel2 && pilot.level() == 2) {
+            atLevel2 = heapInUse();
+            if (live) {
+                void* warm[4];
+                backtrace(warm, 4);
+                liveTracking = true;
+            }
+        }
     }
     const std::size_t end = heapInUse();
+    if (live) printLive();
+    auto change = [](std::size_t from, std::size_t to) {
+        return from ? (static_cast<double>(to) - static_cast<double>(from)) / static_cast<double>(from) : 0.0;
+    };
     std::printf("{\"won\": %s, \"level2\": %zu, \"end\": %zu, \"growth\": %.4f}\n",
-                pilot.problem().empty() && pilot.finished() ? "true" : "false", atLevel2, end,
-                atLevel2 ? (static_cast<double>(end) - static_cast<double>(atLevel2)) / static_cast<double>(atLevel2) : 0.0);
+                pilot.problem().empty() && pilot.finished() ? "true" : "false", atLevel2, end, change(atLevel2, end));
     return 0;
 }
 
@@ -726,8 +829,8 @@ int main(int argc, char** argv) {
         else rest.push_back(argv[i]);
     }
     if (!count.empty()) return countMode(count, iterations, trace);
-    if (memory > 0) return memoryMode(memory);
-    if (growth) return growthMode();
+    if (memory > 0) return memoryMode(memory, trace);
+    if (growth) return growthMode(trace);
     registerBenchmarks();
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());

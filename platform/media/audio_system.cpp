@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t kNameRoom = 64;
 }  // namespace
 
-AudioSystem::AudioSystem(World& world) : world_(world), record_(kKept) {
+AudioSystem::AudioSystem(World& world) : world_(world), record_(2 * kKept) {
     for (PlayedSound& p : record_) {
         p.clip.reserve(kNameRoom);
         p.source.reserve(kNameRoom);
@@ -25,11 +25,14 @@ std::size_t AudioSystem::countPlayed(std::string_view clip) const {
 }
 
 void AudioSystem::started(AudioSource& source, const std::string& clip, bool oneShot, float volume) {
-    // A full record turns round: the oldest entry becomes the newest, its strings' room
-    // reused.
-    if (recorded_ < kKept) ++recorded_;
-    else std::rotate(record_.begin(), record_.begin() + 1, record_.end());
-    PlayedSound& p = record_[recorded_ - 1];
+    // A full record drops its oldest entry; moved strings keep their room.
+    if (recorded_ < kKept) {
+        ++recorded_;
+    } else if (++first_ + kKept > record_.size()) {
+        std::move(record_.begin() + static_cast<std::ptrdiff_t>(first_), record_.end(), record_.begin());
+        first_ = 0;
+    }
+    PlayedSound& p = record_[first_ + recorded_ - 1];
     p.clip = clip;
     source.entity().writePath(p.source);
     p.time = world_.clock().timeExact();

@@ -39,11 +39,11 @@ public:
     void setPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
 
-    std::span<const PlayedSound> played() const { return {record_.data(), recorded_}; }
+    std::span<const PlayedSound> played() const { return {record_.data() + first_, recorded_}; }
     std::size_t countPlayed(std::string_view clip) const;
-    const PlayedSound* lastPlayed() const { return recorded_ ? &record_[recorded_ - 1] : nullptr; }
+    const PlayedSound* lastPlayed() const { return recorded_ ? &record_[first_ + recorded_ - 1] : nullptr; }
     void clearPlayed() {
-        recorded_ = 0;
+        first_ = recorded_ = 0;
         counts_.clear();
     }
 
@@ -57,10 +57,12 @@ private:
     World& world_;
     bool paused_ = false;
     std::vector<Ref<AudioSource>> sounding_;
-    // Made whole at the start, its strings with room for a clip name and a path, so that
-    // recording a sound allocates nothing; the first recorded_ entries are the record.
+    // Made whole at the start, twice the record's length, its strings with room for a clip
+    // name and a path, so that recording a sound allocates nothing. The record is the
+    // recorded_ entries from first_; when it reaches the end it moves back to the front,
+    // once every kKept sounds.
     std::vector<PlayedSound> record_;
-    std::size_t recorded_ = 0;
+    std::size_t first_ = 0, recorded_ = 0;
     std::vector<std::pair<std::string, std::size_t>> counts_;  // by clip, since the last clear
 };
 

@@ -43,6 +43,9 @@ struct BulletState {
     BulletState() {
         rayEntries.reserve(64);  // a long shot down a crowded street fits
         overlaps.reserve(64);
+        // A moved collider's box is refitted in the tree, and no more: finding the pairs it
+        // now overlaps would only feed the null pair cache.
+        broadphase.m_deferedcollide = true;
     }
     std::vector<RayEntry> rayEntries;  // all-hits scratch, kept at its size between queries
     std::vector<const btCollisionObject*> overlaps;  // overlap scratch, the same way
@@ -66,7 +69,8 @@ bool finite(const glm::mat4& m) {
     return true;
 }
 
-Collider* colliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
+const PhysicsBody* bodyOf(const btCollisionObject* o) { return static_cast<const PhysicsBody*>(o->getUserPointer()); }
+Collider* colliderOf(const btCollisionObject* o) { return bodyOf(o)->collider; }
 
 // Bullet's margins keep convex tests robust, but a box keeps its margin inside its extents,
 // so a thin box needs a thinner margin.
@@ -152,17 +156,133 @@ RaycastHit makeHit(Collider* c, vec3 point, vec3 normal, float distance) {
     return h;
 }
 
+// A ray against a box, sphere or capsule, exactly, in the shape's own frame: the library's
+// general convex cast costs thousands of instructions for each shape a ray crosses, and
+// every soldier's sight ray crosses a crowd. A ray that starts inside the shape misses it.
+// Meshes are left to the library.
+struct ShapeHit {
+    float fraction = 0;  // along from..to
+    btVector3 normal;    // world space, unit
+};
+
+std::optional<float> enterSphere(vec3 p, vec3 d, vec3 centre, float r) {
+    const vec3 m = p - centre;
+    const float c = glm::dot(m, m) - r * r;
+    if (c <= 0) return std::nullopt;  // starts inside
+    const float a = glm::dot(d, d), b = glm::dot(m, d);
+    if (b >= 0 || a <= 0) return std::nullopt;  // moving away
+    const float disc = b * b - a * c;
+    if (disc < 0) return std::nullopt;
+    return (-b - std::sqrt(disc)) / a;
+}
+
+std::optional<ShapeHit> rayOnShape(const btCollisionObject& o, const ColliderShape& s, const btVector3& from,
+                                   const btVector3& to) {
+    const btTransform& pose = o.getWorldTransform();
+    const btTransform inv = pose.inverse();
+    const vec3 p = fromBt(inv(from));
+    const vec3 d = fromBt(inv(to)) - p;
+    float t = 0;
+    vec3 n(0);
+    switch (s.kind) {
+        case ShapeKind::Box: {
+            const vec3 h = glm::max(s.halfExtents, vec3(1e-4f));
+            float enter = -kInfinity, leave = kInfinity;
+            int axis = -1;
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(p[i]) > h[i]) inside = false;
+                if (std::abs(d[i]) < 1e-12f) {
+                    if (std::abs(p[i]) > h[i]) return std::nullopt;
+                    continue;
+                }
+                float t0 = (-h[i] - p[i]) / d[i], t1 = (h[i] - p[i]) / d[i];
+                if (t0 > t1) std::swap(t0, t1);
+                if (t0 > enter) enter = t0, axis = i;
+                leave = std::min(leave, t1);
+            }
+            if (inside || axis < 0 || enter > leave || enter < 0 || enter > 1) return std::nullopt;
+            t = enter;
+            n[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+            break;
+        }
+        case ShapeKind::Sphere: {
+            const float r = std::max(s.radius, 1e-4f);
+            auto at = enterSphere(p, d, vec3(0), r);
+            if (!at || *at > 1) return std::nullopt;
+            t = *at;
+            n = (p + d * t) / r;
+            break;
+        }
+        case ShapeKind::Capsule: {
+            const float r = std::max(s.radius, 1e-4f), half = 0.5f * s.segment;
+            const int k = std::clamp(s.axis, 0, 2);
+            vec3 axisDir(0);
+            axisDir[k] = 1;
+            auto closestOnSegment = [&](vec3 q) { return axisDir * std::clamp(q[k], -half, half); };
+            if (glm::length(p - closestOnSegment(p)) <= r) return std::nullopt;  // starts inside
+            float best = kInfinity;
+            // the side: the infinite cylinder, where the hit lies between the caps
+            vec3 pf = p, df = d;
+            pf[k] = df[k] = 0;
+            const float a = glm::dot(df, df), b = glm::dot(pf, df), c = glm::dot(pf, pf) - r * r;
+            if (a > 1e-12f && c > 0 && b < 0) {
+                const float disc = b * b - a * c;
+                if (disc >= 0) {
+                    const float tc = (-b - std::sqrt(disc)) / a;
+                    if (std::abs(p[k] + d[k] * tc) <= half) best = tc;
+                }
+            }
+            // the caps
+            for (float end : {-half, half})
+                if (auto at = enterSphere(p, d, axisDir * end, r); at && *at < best) best = *at;
+            if (!(best <= 1)) return std::nullopt;
+            t = best;
+            const vec3 q = p + d * t;
+            n = (q - closestOnSegment(q)) / r;
+            break;
+        }
+        case ShapeKind::Mesh: return std::nullopt;
+    }
+    const btVector3 world = pose.getBasis() * toBt(n);
+    return ShapeHit{t, world.length2() > 0 ? world.normalized() : world};
+}
+
+bool analytic(const btCollisionObject* o) { return bodyOf(o)->built.kind != ShapeKind::Mesh; }
+
 struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
     ClosestRay(const Cast& cast, Filter f) : ClosestRayResultCallback(toBt(cast.from()), toBt(cast.to())), filter(f) {}
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!filter.passes(p)) return false;
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (!analytic(o)) return true;
+        // the library asks before it tests, and a shape we test ourselves needs no test of its
+        auto* self = const_cast<ClosestRay*>(this);
+        if (auto h = rayOnShape(*o, bodyOf(o)->built, m_rayFromWorld, m_rayToWorld); h && h->fraction < m_closestHitFraction) {
+            self->m_closestHitFraction = h->fraction;
+            self->m_collisionObject = o;
+            self->m_hitNormalWorld = h->normal;
+            self->m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, h->fraction);
+        }
+        return false;
+    }
     Filter filter;
 };
 
 // Keeps the nearest hit of each collider: a mesh reports every triangle the ray crosses.
 struct AllRays final : btCollisionWorld::RayResultCallback {
     using Entry = RayEntry;
-    AllRays(Filter f, std::vector<Entry>& scratch) : filter(f), entries(scratch) { entries.clear(); }
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
+    AllRays(Filter f, std::vector<Entry>& scratch, const btVector3& rayFrom, const btVector3& rayTo)
+        : filter(f), entries(scratch), from(rayFrom), to(rayTo) {
+        entries.clear();
+    }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!filter.passes(p)) return false;
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (!analytic(o)) return true;
+        if (auto h = rayOnShape(*o, bodyOf(o)->built, from, to)) entries.push_back({o, h->fraction, h->normal});
+        return false;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* o = r.m_collisionObject;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -177,6 +297,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     }
     Filter filter;
     std::vector<Entry>& entries;
+    btVector3 from, to;
 };
 
 struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
@@ -286,7 +407,7 @@ void PhysicsWorld::add(Collider& c) {
     auto body = std::make_unique<PhysicsBody>();
     body->collider = &c;
     body->serial = nextSerial_++;
-    body->object.setUserPointer(&c);
+    body->object.setUserPointer(body.get());
     if (std::string problem = c.authoredProblem(); !problem.empty())
         world_.log().warning(problem + " at " + c.entity().path());
     if (c.isTrigger && !c.canBeTrigger())
@@ -509,16 +630,17 @@ void PhysicsWorld::raycastAll(vec3 origin, vec3 direction, float maxDistance, st
     out.clear();
     auto cast = makeCast(origin, direction, maxDistance, worldBounds(), kClipPadding);
     if (!cast) return;
-    AllRays cb(Filter{this, mask, triggers, nullptr}, bullet_->rayEntries);
-    bullet_->world.rayTest(toBt(cast->from()), toBt(cast->to()), cb);
+    AllRays cb(Filter{this, mask, triggers, nullptr}, bullet_->rayEntries, toBt(cast->from()), toBt(cast->to()));
+    bullet_->world.rayTest(cb.from, cb.to, cb);
     // The broadphase visits colliders in the order its tree happens to hold them; ties go
     // to the one registered first, so what a ray reports never depends on that tree.
     std::sort(cb.entries.begin(), cb.entries.end(), [](const RayEntry& a, const RayEntry& b) {
         if (a.fraction != b.fraction) return a.fraction < b.fraction;
         return colliderOf(a.object)->body_->serial < colliderOf(b.object)->body_->serial;
     });
-    // Grown in steps, not to the count: a list kept across calls stops growing soon.
-    if (out.capacity() < cb.entries.size()) out.reserve(std::max<std::size_t>(cb.entries.size(), 2 * out.capacity() + 8));
+    // Grown to the count rounded up to eights: a list kept across calls stops growing soon,
+    // and one kept by every soldier holds little more than its longest ray needs.
+    if (out.capacity() < cb.entries.size()) out.reserve((cb.entries.size() + 7) / 8 * 8);
     for (const auto& e : cb.entries) {
         const float d = cast->distanceAt(e.fraction);
         out.push_back(makeHit(colliderOf(e.object), cast->origin + cast->dir * d, fromBt(e.normal), d));
