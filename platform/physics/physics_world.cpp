@@ -447,10 +447,11 @@ void PhysicsWorld::remove(Collider& c) {
     for (std::size_t i = index; i < bodies_.size(); ++i) bodies_[i]->index = static_cast<std::uint32_t>(i);
     c.body_ = nullptr;
 
-    std::vector<PairKey> leaving;
-    for (auto& [key, contact] : contacts_)
-        if (contact.a == &c || contact.b == &c) leaving.push_back(key);
-    for (const PairKey& key : leaving) deliverLeave(key);
+    // One leave at a time, looked for again after each: the hooks may end other contacts.
+    auto involved = [&](const auto& e) { return e.second.a == &c || e.second.b == &c; };
+    for (auto it = std::find_if(contacts_.begin(), contacts_.end(), involved); it != contacts_.end();
+         it = std::find_if(contacts_.begin(), contacts_.end(), involved))
+        deliverLeave(PairKey(it->first));
 }
 
 void PhysicsWorld::forget(const Collider& c) {
