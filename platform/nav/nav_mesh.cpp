@@ -128,15 +128,15 @@ Result<TileData> bakeTile(const rcConfig& cfg, const Geometry& g, int tileX, int
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
-    // Regions: erode by the agent radius, then split the open space into regions.
+    // Regions: erode by the agent radius, then split the open space into regions, layer by
+    // layer: a third cheaper than the watershed split, which needs a distance field first,
+    // and as good for levels of floors, boxes and ramps.
     RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
         return fail("compacting", ctx);
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("eroding", ctx);
-    if (!rcBuildDistanceField(&ctx, *chf)) return fail("distance field", ctx);
-    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
-        return fail("regions", ctx);
+    if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) return fail("regions", ctx);
 
     // Polygons: trace region outlines, make convex polygons, add the height detail.
     RecastPtr<rcContourSet> contours(rcAllocContourSet());

@@ -57,6 +57,10 @@ struct NavPath {
 
 class NavMesh {
 public:
+    // Raise whenever build() bakes the same triangles differently: baked files carry it in
+    // the hash of their inputs, so those of an older bake read as stale.
+    static constexpr std::uint32_t kBakeVersion = 2;  // 2: layer regions
+
     // Triangles are three indices each into `verts`; faces whose cross(b - a, c - a) points
     // up within the slope limit are walkable, the rest only block.
     static Result<std::unique_ptr<NavMesh>> build(std::span<const vec3> verts, std::span<const int> tris,

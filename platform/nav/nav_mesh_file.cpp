@@ -76,6 +76,7 @@ std::uint64_t checksum(std::span<const unsigned char> b) {
 std::uint64_t navInputHash(std::span<const vec3> verts, std::span<const int> tris, const NavBuildSettings& s) {
     Hasher h;
     h.value(kFormat);
+    h.value(NavMesh::kBakeVersion);
     h.value(static_cast<std::uint32_t>(DT_NAVMESH_VERSION));
     for (float f : {s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlope, s.cellSize, s.cellHeight,
                     s.minRegionArea})

@@ -1,7 +1,8 @@
 #pragma once
 // Baked nav meshes on disk, so that a level load does not bake again what content build
 // time already baked. A file holds Detour's own tile data and the hash of everything the
-// bake read (the navigation-static triangles, the build settings, the formats' versions);
+// bake read (the navigation-static triangles, the build settings, the bake's and the
+// formats' versions);
 // it is named after that hash, so a change to the level's geometry or settings looks for
 // another file and never loads a stale one.
 //
