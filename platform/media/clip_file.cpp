@@ -201,9 +201,11 @@ Result<ClipPcm> decodeVorbis(Bytes bytes, const std::string& name) {
     return pcm;
 }
 
-// Enough of the start of a file for any header we read, and of its end for the last Ogg
-// page (at most 65307 bytes).
-constexpr std::size_t kHeadBytes = 64 * 1024;
+// Enough of the start of a file for the headers we read (a WAV's format and data chunk
+// headers, the first Ogg page), and of its end for the last Ogg page: pages are a few KB,
+// at most 65307 bytes, so the tail read starts small and grows only when it must.
+constexpr std::size_t kHeadBytes = 8 * 1024;
+constexpr std::size_t kFirstTailBytes = 8 * 1024;
 constexpr std::size_t kTailBytes = 66 * 1024;
 
 Result<std::vector<unsigned char>> readRange(std::ifstream& in, std::uint64_t at, std::size_t count,
@@ -233,21 +235,32 @@ Result<ClipFileInfo> readClipInfo(const std::filesystem::path& file) {
     std::error_code ec;
     const std::uint64_t size = std::filesystem::file_size(file, ec);
     if (!in || ec) return Status::error(name + ": cannot be read");
-    if (size <= kHeadBytes + kTailBytes) {
-        auto all = readRange(in, 0, static_cast<std::size_t>(size), name);
-        if (!all) return all.status();
-        return readClipInfo(*all, name);
-    }
-    auto head = readRange(in, 0, kHeadBytes, name);
+    auto head = readRange(in, 0, static_cast<std::size_t>(std::min<std::uint64_t>(size, kHeadBytes)), name);
     if (!head) return head.status();
     if (tagAt(*head, 0, "RIFF")) {
         auto layout = parseWav(*head, size, name);
+        if (!layout && size > head->size()) {
+            // chunks before the data reach past the head: read the whole file this once
+            head = readRange(in, 0, static_cast<std::size_t>(size), name);
+            if (!head) return head.status();
+            layout = parseWav(*head, size, name);
+        }
         if (!layout) return layout.status();
         return layout->info;
     }
-    auto tail = readRange(in, size - kTailBytes, kTailBytes, name);
-    if (!tail) return tail.status();
-    return vorbisInfo(*head, *tail, name);
+    auto id = parseVorbisId(*head, name);
+    if (!id) return id.status();
+    Result<std::int64_t> frames = Status::error(name + ": cannot be read");
+    for (std::size_t want = kFirstTailBytes;; want *= 4) {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(size, std::min(want, kTailBytes)));
+        auto tail = readRange(in, size - take, take, name);
+        if (!tail) return tail.status();
+        frames = lastGranule(*tail, id->serial, name);
+        if (frames || take == size || take == kTailBytes) break;
+    }
+    if (!frames) return frames.status();
+    if (*frames == 0) return Status::error(name + ": the Vorbis stream holds no sound (is it cut short?)");
+    return ClipFileInfo{id->channels, id->sampleRate, *frames};
 }
 
 Result<ClipPcm> decodeClip(const std::vector<unsigned char>& bytes, const std::string& name) {

@@ -34,8 +34,10 @@ void putTag(Bytes& b, const char* tag) {
     for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(tag[i]));
 }
 
-// A PCM WAV of a rising ramp; `dataBytes` overrides the data chunk's stated size.
-Bytes wav(int frames, int rate = 22050, int channels = 1, int bits = 16, std::int64_t dataBytes = -1) {
+// A PCM WAV of a rising ramp; `dataBytes` overrides the data chunk's stated size, and
+// `padding` puts a chunk of that many bytes between the format and the data.
+Bytes wav(int frames, int rate = 22050, int channels = 1, int bits = 16, std::int64_t dataBytes = -1,
+          std::uint32_t padding = 0) {
     const std::uint32_t block = static_cast<std::uint32_t>(channels * bits / 8);
     const std::uint32_t size = static_cast<std::uint32_t>(frames) * block;
     Bytes b;
@@ -50,6 +52,11 @@ Bytes wav(int frames, int rate = 22050, int channels = 1, int bits = 16, std::in
     put32(b, static_cast<std::uint32_t>(rate) * block);
     put16(b, block);
     put16(b, static_cast<std::uint32_t>(bits));
+    if (padding) {
+        putTag(b, "LIST");
+        put32(b, padding);
+        b.resize(b.size() + padding);
+    }
     putTag(b, "data");
     put32(b, dataBytes >= 0 ? static_cast<std::uint32_t>(dataBytes) : size);
     for (std::uint32_t i = 0; i < size; ++i) b.push_back(static_cast<unsigned char>(i * 7));
@@ -94,7 +101,8 @@ TEST_F(ClipFileTest, LengthFromTheHeaderIsTheLengthOfTheDecodedSound) {
         int channels, rate;
     };
     for (const Case& c : {Case{"a.wav", wav(11025), 1, 22050}, Case{"stereo.wav", longWav, 2, 44100},
-                          Case{"b8.wav", wav(800, 8000, 1, 8), 1, 8000}, Case{"voice.ogg", ogg, 1, 22050}}) {
+                          Case{"b8.wav", wav(800, 8000, 1, 8), 1, 8000},
+                          Case{"tagged.wav", wav(3000, 22050, 1, 16, -1, 40000), 1, 22050}, Case{"voice.ogg", ogg, 1, 22050}}) {
         SCOPED_TRACE(c.name);
         const fs::path file = write(c.name, c.bytes);
         auto info = readClipInfo(file);
