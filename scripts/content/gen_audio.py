@@ -138,21 +138,22 @@ def rotor(length=3.0):
     slaps = int(round(length * 5))
     x = silence(length)
     for k in range(slaps):
-        slap = decay(lowpass(noise(0.2, 600 + k % 3), 700), 0.03)
+        slap = decay(lowpass(noise(0.2, 600 + k % 3), 700), 0.03)  # each slap dies out within the loop
         mix(x, slap, k * length / slaps, 1.0, wrap=True)
     whine = tone("sine", round(420 * length) / length, length)
     hum = tone("saw", round(55 * length) / length, length)
-    x = [a + 0.06 * b + 0.25 * c for a, b, c in zip(x, whine, lowpass(hum, 300))]
+    x = [a + 0.06 * b + 0.25 * c for a, b, c in zip(x, whine, lowpass(hum, 300, loop=True))]
     return normalise(x, 0.8)
 
 
 def drone(length=4.0):
     f = round(190 * length) / length
-    x = [a + 0.6 * b + 0.3 * c for a, b, c in zip(tone("saw", f, length), tone("saw", f * 1.5, length),
-                                                 tone("square", f * 2, length))]
+    # started off the waves' edges, so that the seam of the loop falls mid-wave
+    x = [a + 0.6 * b + 0.3 * c for a, b, c in zip(tone("saw", f, length, 0.3), tone("saw", f * 1.5, length, 0.3),
+                                                 tone("square", f * 2, length, 0.1))]
     # the rotors' beat: an amplitude wobble of whole periods in the loop
     wob = 6 / length
-    x = [v * (0.8 + 0.2 * math.sin(2 * math.pi * wob * i / RATE)) for i, v in enumerate(lowpass(x, 1800))]
+    x = [v * (0.8 + 0.2 * math.sin(2 * math.pi * wob * i / RATE)) for i, v in enumerate(lowpass(x, 1800, loop=True))]
     return normalise(x, 0.6)
 
 

@@ -90,7 +90,11 @@ def gain(x, g):
     return [v * g for v in x]
 
 
-def lowpass(x, cutoff):
+def lowpass(x, cutoff, loop=False):
+    """One pole. With loop the filter runs in from the loop's own end, so the filtered
+    loop still joins its start."""
+    if loop:
+        return lowpass(x + x, cutoff)[len(x):]
     a = 1 - math.exp(-2 * math.pi * cutoff / RATE)
     y, out = 0.0, [0.0] * len(x)
     for i, v in enumerate(x):
