@@ -26,6 +26,7 @@
 #include "platform/physics/register_physics.h"
 #include "platform/ui/method_registry.h"
 #include "platform/ui/register_ui.h"
+#include "platform/ui/volume_setting.h"
 
 namespace sk::app {
 
@@ -65,6 +66,7 @@ void registerGameMethods(World& world) {
     MethodRegistry& methods = world.service<MethodRegistry>();
     game::registerFlowMethods(methods);
     game::registerAdsMethods(methods);
+    registerUiMethods(methods);
 }
 
 namespace {

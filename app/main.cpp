@@ -140,6 +140,7 @@ int main(int argc, char** argv) {
     auto* playLevelOpt = playCmd->add_option("--level", playLevel, "start straight in this level's mission")
                              ->check(CLI::Range(1, 40));
     playCmd->add_flag("--autopilot", playArgs.autopilot, "let the autopilot play");
+    playCmd->add_flag("--mute", playArgs.mute, "play without sound: no audio device is opened");
     playCmd->add_option("--screenshot-at", shot, "SECONDS FILE.png: save the frame at that time")->expected(2);
     auto* quitOpt = playCmd->add_option("--quit-after", playArgs.quitAfter, "end the run after SECONDS");
     (void)quitOpt;

@@ -21,6 +21,7 @@ public:
         if (command.autopilot) {
             AutopilotPlan plan;
             plan.firstLevel = plan.lastLevel = command.level.value_or(1);
+            plan.resumePauses = false;  // Escape at the keyboard pauses the autopilot's run
             autopilot_.emplace(plan);
         }
     }
@@ -68,6 +69,7 @@ int play(const PlayCommand& command) {
     desktop::PlayOptions options;
     options.level = command.level;
     options.autopilot = command.autopilot;
+    options.mute = command.mute;
     if (command.screenshotAt) options.screenshot = desktop::ScreenshotRequest{*command.screenshotAt, command.screenshotPath};
     options.quitAfter = command.quitAfter;
     DesktopGame game(command);

@@ -15,6 +15,7 @@
 #include "app/desktop/controls.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/key_map.h"
+#include "app/desktop/sound.h"
 #include "app/desktop/ui_draw.h"
 #include "app/desktop/ui_layout.h"
 #include "platform/ads/ad_networks.h"
@@ -26,6 +27,7 @@
 #include "platform/device/application.h"
 #include "platform/device/desktop_application.h"
 #include "platform/kit/active_weapon.h"
+#include "platform/media/audio_output.h"
 #include "platform/ui/button.h"
 #include "platform/ui/button_press.h"
 #include "platform/ui/cursor.h"
@@ -143,6 +145,7 @@ public:
         world_ = host_.makeWorld();
         if (!world_) return Status::error("the game could not make its world");
         world_->service<Application>().setBackend(std::make_unique<DesktopApplicationBackend>());
+        if (!options_.mute) openSound(*world_);
         scriptAdShows(*world_, options_);
         return host_.boot(*world_, options_.level);
     }
@@ -281,6 +284,7 @@ private:
         host_.beforeFrame(w);
         controls_.beforeStep(w);
         w.step(dt);
+        if (auto* sound = w.findService<AudioPlayback>()) sound->sync();
         controls_.afterStep();
         runTime_ += dt;
         // Said once per scene, so a player (or a script driving the window) knows where the game is.

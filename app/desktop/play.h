@@ -27,6 +27,7 @@ struct ScreenshotRequest {
 struct PlayOptions {
     std::optional<int> level;  // start straight in this mission
     bool autopilot = false;    // the host drives the input; the keyboard is not attached
+    bool mute = false;         // no audio device is opened
     std::optional<ScreenshotRequest> screenshot;
     std::optional<double> quitAfter;  // seconds of run time
     int width = 1280;
