@@ -62,6 +62,8 @@ TEST(ScenarioParse, MalformedLinesNameTheirLineAndReason) {
         {"fps 0", "line 1: frames per second must be at least 1"},
         {"boot\ninput fire maybe", "line 2: the input state must be one of on, off"},
         {"boot\nwait nan", "line 2: the time must be a number"},
+        {"boot\ninput fly on", "line 2: 'fly' is not an action (fire, aim,"},
+        {"boot\ninput move-x fast", "line 2: the axis value must be a number, not 'fast'"},
     };
     for (const Broken& c : cases) {
         auto s = parse(c.text);
