@@ -22,8 +22,8 @@ nlohmann::json makeReport(World& world, const CaptureSink& log, const std::vecto
     r["gameTime"] = world.clock().timeExact();
     r["realTime"] = realTime;
     json prefs = json::object();
-    for (const auto& [key, value] : world.prefs().entries())
-        std::visit([&](const auto& v) { prefs[key] = v; }, value);
+    for (const auto& entry : world.prefs().entries())
+        std::visit([&](const auto& v) { prefs[entry.first] = v; }, entry.second);
     r["prefs"] = prefs;
     r["statics"] = statics.all();
     json lines = json::array();
