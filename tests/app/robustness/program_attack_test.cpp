@@ -199,6 +199,9 @@ TEST_F(ProgramAttackTest, ASecondCopyOnAStoreInUseIsRefusedBeforeItPlays) {
         Ran scenario = runProgram(dir.path(), {"run", (dir / "empty.txt").string(), "--prefs", prefs.string()});
         EXPECT_EQ(scenario.exit, 2);
         EXPECT_THAT(scenario.err, HasSubstr(inUse));
+        Ran window = runProgram(dir.path(), {"play", "--prefs", prefs.string(), "--quit-after", "1"});
+        EXPECT_EQ(window.exit, 2);  // before a window opens
+        EXPECT_THAT(window.err, HasSubstr("skirmish play: " + inUse));
         EXPECT_EQ(held.getInt("Cash"), 500);
     }
 
