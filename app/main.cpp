@@ -4,9 +4,9 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <limits>
 #include <optional>
-#include <iostream>
 #include <sstream>
 #include <unistd.h>
 
@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
     auto* levelOpt = autoplay->add_option("--level", autoLevel, "the level to play (1-40)")->check(CLI::Range(1, 40));
     autoplay->add_flag("--all", autoAll, "play levels 1 to 40 in order, each to a win")->excludes(levelOpt);
     auto* autoSeedOpt = autoplay->add_option("--seed", autoSeed, "random seed");
-    auto* autoPrefsOpt = autoplay->add_option("--prefs", autoPrefs, "prefs store file (default: a fresh in-memory store)");
+    auto* autoPrefsOpt =
+        autoplay->add_option("--prefs", autoPrefs, "prefs store file (default: a fresh in-memory store)");
     auto* autoReportOpt = autoplay->add_option("--report", autoReport, "write a JSON report of the run to FILE");
 
     auto* map = app.add_subcommand("map", "draw a top-down picture of a level");
@@ -193,7 +194,8 @@ int main(int argc, char** argv) {
     int playLevel = 0;
     std::vector<std::string> shot;
     std::string quitAfter;
-    auto* playPrefsOpt = playCmd->add_option("--prefs", playArgs.prefsPath, "prefs store file (default: the player's store)");
+    auto* playPrefsOpt =
+        playCmd->add_option("--prefs", playArgs.prefsPath, "prefs store file (default: the player's store)");
     auto* playLevelOpt = playCmd->add_option("--level", playLevel, "start straight in this level's mission")
                              ->check(CLI::Range(1, 40));
     playCmd->add_flag("--autopilot", playArgs.autopilot, "let the autopilot play");

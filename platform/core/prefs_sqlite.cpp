@@ -384,7 +384,8 @@ Status createStore(const fs::path& path, const std::string& vfsName) {
         if ((rc = createSchema(db->get())) != SQLITE_OK) return failed(whatWentWrong(db->get(), rc));
     }  // closing folds the log into the file
     if (Status s = syncPath(making, O_RDONLY); !s) return failed(s.message());
-    if (std::rename(making.c_str(), path.c_str()) != 0) return failed("cannot rename " + making.string() + ": " + errnoMessage(errno));
+    if (std::rename(making.c_str(), path.c_str()) != 0)
+        return failed("cannot rename " + making.string() + ": " + errnoMessage(errno));
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     if (Status s = syncPath(folder, O_RDONLY | O_DIRECTORY); !s) return failed(s.message());
     return {};
