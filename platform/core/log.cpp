@@ -33,6 +33,7 @@ void Log::addSink(std::shared_ptr<LogSink> sink) {
 }
 
 void Log::endBoot() {
+    if (!booting_) return;
     booting_ = false;
     boot_.clear();
     boot_.shrink_to_fit();
