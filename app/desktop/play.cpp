@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "app/desktop/ad_overlay.h"
+#include "app/desktop/store_notice.h"
 #include "app/desktop/controls.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/key_map.h"
@@ -164,6 +165,8 @@ public:
         if (world_->service<Application>().quitRequested()) return false;
         return !(options_.quitAfter && runTime_ >= *options_.quitAfter);
     }
+
+    int progressSaved() { return progressSavedAtEnd(world_->prefs()); }
 
     Status outcome() const {
         if (!error_.empty()) return Status::error(error_);
@@ -341,6 +344,7 @@ private:
         ui.overlay = overlay_;
         ui.mouse = mouse_;
         drawUi(ui);
+        drawStoreNotice(w.prefs(), size);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
@@ -399,6 +403,7 @@ int play(const PlayOptions& options, GameHost& host) {
         dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestStep);
         last = now;
     }
+    if (int lost = session.progressSaved()) return lost;
     if (Status st = session.outcome(); !st) return fail(st.message());
     return 0;
 }

@@ -52,7 +52,8 @@ public:
 };
 
 // Runs until the window closes, the game quits or quitAfter is reached. 0 when the run
-// went as asked (a requested screenshot was written), 1 otherwise, with the reason on stderr.
+// went as asked (a requested screenshot was written), 3 when it ends with progress the
+// prefs store could not save, 1 otherwise, with the reason on stderr.
 int play(const PlayOptions& options, GameHost& host);
 
 }  // namespace sk::desktop
