@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/ads/ad_manager.h"
 #include "game/ads/register.h"
 #include "game/camera/register.h"
 #include "game/flow/register.h"
@@ -25,6 +26,7 @@
 #include "platform/physics/register_physics.h"
 #include "platform/ui/method_registry.h"
 #include "platform/ui/register_ui.h"
+#include "platform/ui/volume_setting.h"
 
 namespace sk::app {
 
@@ -64,6 +66,7 @@ void registerGameMethods(World& world) {
     MethodRegistry& methods = world.service<MethodRegistry>();
     game::registerFlowMethods(methods);
     game::registerAdsMethods(methods);
+    registerUiMethods(methods);
 }
 
 namespace {
@@ -96,25 +99,42 @@ Status loadBuildList(World& world, const fs::path& root) {
     return Status();
 }
 
+// Prints the store's lines as they are written.
+class StoreProblemSink final : public LogSink {
+public:
+    explicit StoreProblemSink(std::FILE* out) : out_(out) {}
+    void write(const LogLine& line) override {
+        if (!line.text.starts_with(kPrefsLogPrefix)) return;
+        std::fprintf(out_, "skirmish: %s: %s\n", logLevelName(line.level), line.text.c_str());
+        std::fflush(out_);
+    }
+
+private:
+    std::FILE* out_;
+};
+
 }  // namespace
 
 Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
     WorldOptions wo;
     wo.seed = options.seed;
     wo.consoleLog = options.consoleLog;
-    std::shared_ptr<CaptureSink> early;
-    Log bootLog;  // the store is opened before the world exists
-    if (options.consoleLog) bootLog.addSink(std::make_shared<ConsoleSink>());
-    early = std::make_shared<CaptureSink>();
+    // The store is opened before the world exists; what it says on opening goes into the
+    // world's log with the rest of the boot.
+    Log bootLog;
+    auto early = std::make_shared<CaptureSink>();
     bootLog.addSink(early);
     if (options.prefsPath) {
-        auto backend = openSqlitePrefs(*options.prefsPath, bootLog);
+        auto backend = openSqlitePrefsOnVfs(*options.prefsPath, bootLog, options.prefsFileLayer);
         if (!backend) return Status::error(backend.error());
         wo.prefs = std::move(*backend);
     }
     auto world = std::make_unique<World>(std::move(wo));
-    if (!options.consoleLog)
-        for (const LogLine& l : early->lines()) world->log().write(l.level, l.text);
+    // The world's log holds the lines of its boot for the sinks attached later (a report's),
+    // so the store's come to them too.
+    if (options.storeProblems && !options.consoleLog)
+        world->log().addSink(std::make_shared<StoreProblemSink>(options.storeProblems));
+    for (const LogLine& l : early->lines()) world->log().write(l.level, l.text);
     registerGameTypes(world->types());
     registerGameMethods(*world);
     fs::path root = options.contentRoot.empty() ? findContentRoot() : options.contentRoot;
@@ -126,13 +146,27 @@ Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
     return world;
 }
 
+Status saveProgress(World& world) {
+    PrefsStore& prefs = world.prefs();
+    prefs.save();
+    if (!prefs.hasPendingWrites()) return {};
+    return Status::error("progress could not be saved to " + prefs.backend().describe() + ": " + prefs.commitError());
+}
+
 Status bootGame(World& world, std::string_view scene) {
-    if (scene.empty()) return world.scenes().loadNow(0);
-    if (world.scenes().indexOf(scene) < 0) return Status::error("no scene named '" + std::string(scene) + "'");
-    // the ad manager lives in build index 0 and is kept across loads; entering a later
-    // scene directly makes it first, as the running game would have
-    auto keeper = instantiatePrefab(world, "prefabs/ad_manager.json", nullptr, vec3(0), kIdentity);
-    if (!keeper) return keeper.status();
+    if (!scene.empty() && world.scenes().indexOf(scene) < 0)
+        return Status::error("no scene named '" + std::string(scene) + "'");
+    if (Status s = world.scenes().loadNow(0); !s) return s;
+    if (scene.empty() || world.scenes().activeName() == scene) return Status();
+    // Entering a later scene directly: build index 0 leaves what it keeps across loads (the
+    // ad manager and the consent flow on it), and the first screens of the new scene find
+    // the banners there, as after the splash screens.
+    constexpr int kLongestWaitFrames = 60;
+    for (int i = 0; i < kLongestWaitFrames; ++i) {
+        sk::Ref<game::ADManager> ads = game::ADManager::Instance(world);
+        if (!ads || ads->primaryReady()) break;
+        world.step(1.0f / 60.0f);
+    }
     return world.scenes().loadNow(scene);
 }
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include <nlohmann/json.hpp>
 
+#include "app/report.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/simulated_consent.h"
+#include "platform/calendar/wall_clock.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
@@ -39,6 +42,25 @@ Entity* entityAtPath(World& world, std::string_view path) {
     return nullptr;
 }
 
+namespace {
+// Local noon of a fixed day, moved on with the run's real time: a scenario's calendar days
+// come out the same whenever and wherever it runs; `clock +HOURS` moves it on.
+void pinWallClock(World& world) {
+    std::tm noon{};
+    noon.tm_year = 2026 - 1900;
+    noon.tm_mon = 5;
+    noon.tm_mday = 15;
+    noon.tm_hour = 12;
+    noon.tm_isdst = -1;
+    const SystemTime start = std::chrono::system_clock::from_time_t(std::mktime(&noon));
+    const Clock& clock = world.clock();
+    world.service<WallClock>().setSource([start, &clock] {
+        return start + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                           std::chrono::duration<double>(clock.realTimeExact()));
+    });
+}
+}  // namespace
+
 std::unique_ptr<World> ScenarioHost::makeWorld(std::uint64_t seed) {
     GameOptions o = options_;
     o.seed = seed;
@@ -49,6 +71,7 @@ std::unique_ptr<World> ScenarioHost::makeWorld(std::uint64_t seed) {
         auto empty = std::make_unique<World>();
         return empty;
     }
+    pinWallClock(**world);
     return std::move(*world);
 }
 
@@ -108,10 +131,10 @@ bool sameValue(const Json& actual, const std::string& want) {
     if (actual.is_boolean()) return want == (actual.get<bool>() ? "true" : "false");
     if (actual.is_string()) return actual.get<std::string>() == want;
     if (actual.is_null()) return want == "none" || want == "null";
-    return actual.dump() == want;
+    return jsonText(actual, -1) == want;
 }
 
-std::string shown(const Json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+std::string shown(const Json& j) { return j.is_string() ? j.get<std::string>() : jsonText(j, -1); }
 
 }  // namespace
 
@@ -123,6 +146,10 @@ bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& fai
         PressResult r = pressButton(world, a[0], arg);
         if (r == PressResult::NotFound)
             fail(failures, c, "an active button bound to " + a[0] + (arg.empty() ? "" : " " + arg), "none");
+        return true;
+    }
+    if (c.name == "back") {
+        if (pressBackKey(world) == PressResult::NotFound) fail(failures, c, "a shown button the back key presses", "none");
         return true;
     }
     if (c.name == "call") {
@@ -161,6 +188,13 @@ bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& fai
         }
         return true;
     }
+    if (c.name == "clock") {
+        double hours = 0;
+        scenario::parseFloat(a[0][0] == '+' ? a[0].substr(1) : a[0], hours);
+        world.service<WallClock>().advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
+            std::chrono::duration<double, std::ratio<3600>>(hours)));
+        return true;
+    }
     if (c.name == "online") {
         auto* rec = world.service<Application>().recorder();
         if (rec)
@@ -184,8 +218,18 @@ bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& fai
         return true;
     }
     if (c.name == "consent") {
-        auto mode = ads::consentModeFromString(a[0]);
-        if (auto* consent = world.service<ads::AdNetworks>().simulatedConsent(); consent && mode) consent->setMode(*mode);
+        auto* consent = world.service<ads::AdNetworks>().simulatedConsent();
+        if (!consent) return true;
+        double seconds = 0;
+        if (a[0] == "answer") {
+            if (a.size() > 2) scenario::parseFloat(a[2], seconds);
+            consent->queueAnswer({a[1] == "consent", static_cast<float>(seconds)});
+        } else if (a[0] == "update-delay") {
+            scenario::parseFloat(a[1], seconds);
+            consent->setUpdateLatency(static_cast<float>(seconds));
+        } else if (auto mode = ads::consentModeFromString(a[0])) {
+            consent->setMode(*mode);
+        }
         return true;
     }
     if (c.name == "app") {
@@ -226,6 +270,34 @@ bool ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
         Text* label = e ? e->getComponent<Text>() : nullptr;
         if (!label) fail(failures, c, "a label at " + r.value->get<std::string>(), "none");
         else if (label->text != want) fail(failures, c, "\"" + want + "\"", "\"" + label->text + "\"");
+        return true;
+    }
+    if (what == "count" || what == "apart") {
+        const TypeInfo* info = world.types().find(c.args[1]);
+        if (!info) {
+            fail(failures, c, "live " + c.args[1] + " components", "no such type");
+            return true;
+        }
+        std::vector<Component*> live;
+        for (Component* comp : world.findObjectsOfType<Component>())
+            if (comp->enabled() && std::type_index(typeid(*comp)) == info->type) live.push_back(comp);
+        if (what == "count") {
+            long long want = 0;
+            scenario::parseInt(c.args[2], want);
+            if (static_cast<long long>(live.size()) != want)
+                fail(failures, c, c.args[2] + " live " + c.args[1], std::to_string(live.size()));
+            return true;
+        }
+        double want = 0;
+        scenario::parseFloat(c.args[2], want);
+        for (std::size_t i = 0; i < live.size(); ++i)
+            for (std::size_t j = i + 1; j < live.size(); ++j) {
+                float d = distance(live[i]->transform().position(), live[j]->transform().position());
+                if (d < want)
+                    fail(failures, c, "every two live " + c.args[1] + " at least " + c.args[2] + " apart",
+                         live[i]->entity().path() + " and " + live[j]->entity().path() + " " + std::to_string(d) +
+                             " apart");
+            }
         return true;
     }
     if (what == "static") {

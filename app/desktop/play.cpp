@@ -12,19 +12,23 @@
 #include <thread>
 
 #include "app/desktop/ad_overlay.h"
+#include "app/desktop/store_notice.h"
 #include "app/desktop/controls.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/key_map.h"
+#include "app/desktop/sound.h"
 #include "app/desktop/ui_draw.h"
 #include "app/desktop/ui_layout.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/camera.h"
+#include "platform/core/scene.h"
 #include "platform/kit/camera_rig_link.h"
 #include "platform/kit/player_controller.h"
 #include "platform/kit/weapon_inventory.h"
 #include "platform/device/application.h"
 #include "platform/device/desktop_application.h"
 #include "platform/kit/active_weapon.h"
+#include "platform/media/audio_output.h"
 #include "platform/ui/button.h"
 #include "platform/ui/button_press.h"
 #include "platform/ui/cursor.h"
@@ -142,6 +146,7 @@ public:
         world_ = host_.makeWorld();
         if (!world_) return Status::error("the game could not make its world");
         world_->service<Application>().setBackend(std::make_unique<DesktopApplicationBackend>());
+        if (!options_.mute) openSound(*world_);
         scriptAdShows(*world_, options_);
         return host_.boot(*world_, options_.level);
     }
@@ -160,6 +165,8 @@ public:
         if (world_->service<Application>().quitRequested()) return false;
         return !(options_.quitAfter && runTime_ >= *options_.quitAfter);
     }
+
+    int progressSaved() { return progressSavedAtEnd(world_->prefs()); }
 
     Status outcome() const {
         if (!error_.empty()) return Status::error(error_);
@@ -216,12 +223,14 @@ private:
         if (state && ads && ads->simulatedAppState()) ads->simulatedAppState()->set(*state);
     }
 
-    // Escape leaves a full-screen ad, else pauses or resumes the mission, else frees the mouse.
+    // Escape is the phone's back key: it leaves a full-screen ad, else the topmost panel
+    // with a way back, else pauses or resumes the mission, else frees the mouse.
     void escape() {
         if (auto* ads = world_->findService<ads::AdNetworks>(); ads && adShown()) {
             ads->closeFullScreen(ads::UserAction::Closed);
             return;
         }
+        if (pressBackKey(*world_) != PressResult::NotFound) return;
         bool paused = world_->clock().timeScale() == 0;
         const char* first = paused ? "Resume" : "Pause";
         const char* second = paused ? "Pause" : "Resume";
@@ -278,8 +287,14 @@ private:
         host_.beforeFrame(w);
         controls_.beforeStep(w);
         w.step(dt);
+        if (auto* sound = w.findService<AudioPlayback>()) sound->sync();
         controls_.afterStep();
         runTime_ += dt;
+        // Said once per scene, so a player (or a script driving the window) knows where the game is.
+        if (w.scenes().activeName() != sceneShown_) {
+            sceneShown_ = w.scenes().activeName();
+            w.log().info("scene " + sceneShown_);
+        }
 
         effects_.update(w);
         look_ = host_.look(w);
@@ -329,6 +344,7 @@ private:
         ui.overlay = overlay_;
         ui.mouse = mouse_;
         drawUi(ui);
+        drawStoreNotice(w.prefs(), size);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     }
@@ -362,6 +378,7 @@ private:
     bool grabbed_ = false;
     bool mouseFreed_ = false;
     double runTime_ = 0;
+    std::string sceneShown_;
     bool screenshotTaken_ = false;
     std::string error_;
 };
@@ -386,6 +403,7 @@ int play(const PlayOptions& options, GameHost& host) {
         dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestStep);
         last = now;
     }
+    if (int lost = session.progressSaved()) return lost;
     if (Status st = session.outcome(); !st) return fail(st.message());
     return 0;
 }

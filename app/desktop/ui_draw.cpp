@@ -41,6 +41,17 @@ void drawWeaponIcon(ImDrawList& dl, const PixelRect& r, ImU32 col) {
     dl.AddRectFilled(at(0.30f, 0.55f), at(0.38f, 0.78f), col);
 }
 
+// A padlock filling the rect: the shackle's arch over the body.
+void drawLock(ImDrawList& dl, const PixelRect& r, ImU32 col, float scale) {
+    const float w = r.size.x, h = r.size.y;
+    const ImVec2 centre(r.min.x + w / 2, r.min.y + h * 0.45f);
+    dl.PathArcTo(centre, w * 0.3f, 3.14159265f, 2 * 3.14159265f, 12);
+    dl.PathStroke(col, 0, std::max(2.0f, 3 * scale));
+    dl.AddLine({centre.x - w * 0.3f, centre.y}, {centre.x - w * 0.3f, r.min.y + h * 0.5f}, col, std::max(2.0f, 3 * scale));
+    dl.AddLine({centre.x + w * 0.3f, centre.y}, {centre.x + w * 0.3f, r.min.y + h * 0.5f}, col, std::max(2.0f, 3 * scale));
+    dl.AddRectFilled({r.min.x + w * 0.1f, r.min.y + h * 0.5f}, {r.min.x + w * 0.9f, r.min.y + h}, col, 3 * scale);
+}
+
 // Pictures are drawn from their names: the few the game uses get a shape of their own,
 // anything else is a plain rectangle in its colour.
 void drawImage(ImDrawList& dl, const Image& image, const PixelRect& r, float scale) {
@@ -52,7 +63,7 @@ void drawImage(ImDrawList& dl, const Image& image, const PixelRect& r, float sca
         drawCrosshair(dl, r.min + r.size * 0.5f, arm, arm * 0.5f, std::max(1.5f, 2 * scale), rgba(c));
         return;
     }
-    if (sprite == "coins") {
+    if (sprite.starts_with("coins")) {
         float radius = std::min(r.size.x, r.size.y) * 0.45f;
         ImVec2 centre(r.min.x + r.size.x / 2, r.min.y + r.size.y / 2);
         dl.AddCircleFilled(centre, radius, rgba(c));
@@ -61,6 +72,14 @@ void drawImage(ImDrawList& dl, const Image& image, const PixelRect& r, float sca
     }
     if (sprite.starts_with("weapon_")) {
         drawWeaponIcon(dl, r, rgba(c));
+        return;
+    }
+    if (sprite == "lock") {
+        drawLock(dl, r, rgba(c), scale);
+        return;
+    }
+    if (sprite == "frame") {
+        dl.AddRect(a, b, rgba(c), 6 * scale, 0, std::max(2.0f, 3 * scale));
         return;
     }
     float rounding = sprite == "button" || sprite == "panel" ? 6 * scale : 0;
@@ -90,7 +109,9 @@ void drawItem(ImDrawList& dl, const UiItem& item, const Button* hovered, float s
     }
     if (item.text) {
         float size = static_cast<float>(std::max(item.text->fontSize, 6)) * scale;
-        centredText(dl, r, item.text->text, size, rgba(item.text->color));
+        vec4 colour = item.text->color;
+        if (item.button && !item.button->interactable) colour.a *= 0.45f;  // a locked button reads as locked
+        centredText(dl, r, item.text->text, size, rgba(colour));
     }
 }
 

@@ -15,16 +15,15 @@ T* enabledComponent(const Entity& e) {
     return c && c->enabled() ? c : nullptr;
 }
 
-void layoutBranch(Entity& e, const PixelRect& parent, float scale, std::vector<UiItem>& out) {
-    if (!e.activeInHierarchy() || e.destroyed()) return;
+void layoutBranch(Entity& e, const PixelRect& parent, float scale, bool hiddenToo, std::vector<UiItem>& out) {
+    if ((!hiddenToo && !e.activeInHierarchy()) || e.destroyed()) return;
     PixelRect here = parent;
     if (const UiRect* r = enabledComponent<UiRect>(e)) {
-        vec2 size = r->size * scale;
-        here = {parent.min + r->anchor * parent.size + r->offset * scale - r->pivot * size, size};
+        here = r->placeIn(parent, scale);
         UiItem item{&e, here, enabledComponent<Image>(e), enabledComponent<Text>(e), enabledComponent<Button>(e)};
         if (item.image || item.text || item.button) out.push_back(item);
     }
-    for (Transform* child : e.transform().children()) layoutBranch(child->entity(), here, scale, out);
+    for (Transform* child : e.transform().children()) layoutBranch(child->entity(), here, scale, hiddenToo, out);
 }
 
 }  // namespace
@@ -35,11 +34,13 @@ bool contains(const PixelRect& r, vec2 p) {
     return p.x >= r.min.x && p.y >= r.min.y && p.x < r.min.x + r.size.x && p.y < r.min.y + r.size.y;
 }
 
-std::vector<UiItem> layoutUi(const World& world, vec2 window) {
+std::vector<UiItem> layoutUi(const World& world, vec2 window) { return layoutUi(world, window, false); }
+
+std::vector<UiItem> layoutUi(const World& world, vec2 window, bool hiddenToo) {
     std::vector<UiItem> out;
     const PixelRect screen{{0, 0}, window};
     const float scale = uiScale(window);
-    for (Entity* root : world.rootEntities()) layoutBranch(*root, screen, scale, out);
+    for (Entity* root : world.rootEntities()) layoutBranch(*root, screen, scale, hiddenToo, out);
     return out;
 }
 

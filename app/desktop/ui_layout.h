@@ -34,6 +34,9 @@ struct UiItem {
 // Active UI entities with something to show or press, in drawing order (parents before
 // their children, siblings in order): later items lie on top.
 std::vector<UiItem> layoutUi(const World& world, vec2 window);
+// Everything the scene's UI can show, hidden panels included: where each thing would land
+// if it were shown (the content checks read it).
+std::vector<UiItem> layoutUi(const World& world, vec2 window, bool hiddenToo);
 
 // The button a click at `point` presses: the topmost image or button under it takes the
 // click (a panel shields what lies beneath); an image inside a button passes it to the

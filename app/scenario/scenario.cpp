@@ -121,9 +121,30 @@ const std::map<std::string, Rule, std::less<>>& rules() {
                      return oneOf(a[1], {"on", "off"}, "the fill");
                  }}},
         {"consent", {Phase::Any, [](const Args& a) {
-                         TRY(count(a, 1, 1, "consent required|not-required|no-form"));
-                         return oneOf(a[0], {"required", "not-required", "no-form"}, "the consent mode");
+                         static const char* usage =
+                             "consent required|not-required|no-form, consent answer consent|dismiss [AFTER_SECONDS], "
+                             "or consent update-delay SECONDS";
+                         TRY(count(a, 1, 3, usage));
+                         if (a[0] == "answer") {
+                             TRY(count(a, 2, 3, "consent answer consent|dismiss [AFTER_SECONDS]"));
+                             TRY(oneOf(a[1], {"consent", "dismiss"}, "the answer"));
+                             return a.size() == 3 ? number(a[2], "the time", true) : Status();
+                         }
+                         if (a[0] == "update-delay") {
+                             TRY(count(a, 2, 2, "consent update-delay SECONDS"));
+                             return number(a[1], "the delay", true);
+                         }
+                         TRY(count(a, 1, 1, usage));
+                         return oneOf(a[0], {"required", "not-required", "no-form", "answer", "update-delay"},
+                                      "the consent line");
                      }}},
+        {"clock", {Phase::Any, [](const Args& a) {
+                       TRY(count(a, 1, 1, "clock +HOURS"));
+                       if (a[0].empty() || (a[0][0] != '+' && a[0][0] != '-'))
+                           return Status::error("the clock moves by a signed number of hours, e.g. +24, not '" + a[0] +
+                                                "'");
+                       return number(a[0][0] == '+' ? a[0].substr(1) : a[0], "the hours");
+                   }}},
         {"online", {Phase::Any, [](const Args& a) {
                         TRY(count(a, 1, 1, "online on|off"));
                         return oneOf(a[0], {"on", "off"}, "the connection");
@@ -138,6 +159,7 @@ const std::map<std::string, Rule, std::less<>>& rules() {
                         return integer(a[0], "the frame count", 0);
                     }}},
         {"press", {Phase::AfterBoot, [](const Args& a) { return count(a, 1, 2, "press DISPATCHER [ARG]"); }}},
+        {"back", {Phase::AfterBoot, [](const Args& a) { return count(a, 0, 0, "back"); }}},
         {"call", {Phase::AfterBoot, [](const Args& a) {
                       TRY(count(a, 1, 2, "call TYPE.OPERATION [ARG]"));
                       return typeField(a[0]);
@@ -165,6 +187,14 @@ const std::map<std::string, Rule, std::less<>>& rules() {
                            "lean-left", "lean-right", "camera", "use", "move-order", "pause"};
                        for (const char* act : actions)
                            if (a[0] == act) return oneOf(a[1], {"on", "off"}, "the input state");
+                       double value;
+                       if (parseFloat(a[1], value)) return Status();
+                       if (a[1] == "on" || a[1] == "off") {
+                           std::string names;
+                           for (const char* act : actions) names += (names.empty() ? "" : ", ") + std::string(act);
+                           return Status::error("'" + a[0] + "' is not an action (" + names +
+                                                "); an axis takes a number, not '" + a[1] + "'");
+                       }
                        return number(a[1], "the axis value");
                    }}},
         {"teleport", {Phase::AfterBoot, [](const Args& a) {
@@ -198,6 +228,14 @@ const std::map<std::string, Rule, std::less<>>& rules() {
                         if (what == "field") {
                             TRY(count(rest, 2, 2, "expect field TYPE.FIELD VALUE"));
                             return typeField(rest[0]);
+                        }
+                        if (what == "count") {
+                            TRY(count(rest, 2, 2, "expect count TYPE N"));
+                            return integer(rest[1], "the count", 0);
+                        }
+                        if (what == "apart") {
+                            TRY(count(rest, 2, 2, "expect apart TYPE DISTANCE"));
+                            return number(rest[1], "the distance", true);
                         }
                         if (what == "timescale") {
                             TRY(count(rest, 1, 1, "expect timescale X"));

@@ -89,6 +89,9 @@ public:
 
     // True while an app-open ad is held (not whether it can still be shown).
     bool IsAdAvailable() const { return appOpenAd != nullptr; }
+    // The primary network is ready and no full-screen load of it is waiting for its answer:
+    // the banners exist and each kind holds an ad unless its load failed.
+    bool primaryReady() const { return bannerSmartTop != nullptr && loadsInFlight_ == 0; }
 
     // Banners of the primary network: each does nothing until the banners exist.
     void ShowBannerTopLeftSmall();
@@ -179,6 +182,7 @@ private:
     std::shared_ptr<sk::ads::AppOpenAd> appOpenAd;
     std::shared_ptr<sk::ads::RewardedAd> rewardedAd;
     bool isRewardedLoaded = false;
+    int loadsInFlight_ = 0;  // primary full-screen loads asked for and not yet answered
 
     sk::ads::AppStateNotifier::Subscription appStateSubscription_ = 0;
     // Read by the background initialisation; set before it starts and never changed.

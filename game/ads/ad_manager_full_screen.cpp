@@ -36,6 +36,7 @@ void ADManager::LoadInterstitialAd() {
         interstitialAd.reset();
     }
     world().log().info("Loading the interstitial ad.");
+    ++loadsInFlight_;
     AdRequest request = AdRequestBuilder().addKeyword(requestKeyword).build();
     networks().primary().loadInterstitial(
         interstitialID, request,
@@ -50,6 +51,7 @@ void ADManager::LoadRewardedAd() {
         rewardedAd.reset();
     }
     world().log().info("Loading the rewarded ad.");
+    ++loadsInFlight_;
     AdRequest request = AdRequestBuilder().addKeyword(requestKeyword).build();
     networks().primary().loadRewarded(
         rewardedVideoID, request,
@@ -64,6 +66,7 @@ void ADManager::LoadAppOpenAd() {
         appOpenAd.reset();
     }
     world().log().info("Loading the app open ad.");
+    ++loadsInFlight_;
     networks().primary().loadAppOpen(
         openAdID, ScreenOrientation::Landscape, AdRequestBuilder().build(),
         [self = sk::Ref<ADManager>(this)](std::shared_ptr<AppOpenAd> ad, std::optional<AdError> error) {
@@ -73,6 +76,7 @@ void ADManager::LoadAppOpenAd() {
 
 // A completion stores its ad even when a later load is in flight: the last to arrive wins.
 void ADManager::OnInterstitialLoaded(std::shared_ptr<InterstitialAd> ad, const std::optional<AdError>& error) {
+    --loadsInFlight_;
     if (!ad || error) {
         world().log().error("interstitial ad failed to load an ad with error : " + errorText(error));
         return;
@@ -82,6 +86,7 @@ void ADManager::OnInterstitialLoaded(std::shared_ptr<InterstitialAd> ad, const s
 }
 
 void ADManager::OnRewardedLoaded(std::shared_ptr<RewardedAd> ad, const std::optional<AdError>& error) {
+    --loadsInFlight_;
     if (!ad || error) {
         world().log().error("Rewarded ad failed to load an ad with error : " + errorText(error));
         return;
@@ -91,6 +96,7 @@ void ADManager::OnRewardedLoaded(std::shared_ptr<RewardedAd> ad, const std::opti
 }
 
 void ADManager::OnAppOpenLoaded(std::shared_ptr<AppOpenAd> ad, const std::optional<AdError>& error) {
+    --loadsInFlight_;
     if (!ad || error) {
         world().log().error("app open ad failed to load an ad with error : " + errorText(error));
         return;

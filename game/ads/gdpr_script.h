@@ -29,11 +29,14 @@ public:
         t.field("testDeviceHashedId", &T::testDeviceHashedId);
     }
 
+    // Loads the form again and shows it while consent is still required: the cycle's own
+    // step, and a privacy button's way to ask once more.
+    void LoadConsentForm();
+
     void onCreate() override;
     void start() override;
 
 private:
-    void LoadConsentForm();
     void OnConsentInfoUpdated(const std::optional<sk::ads::FormError>& error);
     void OnLoadConsentForm(std::shared_ptr<sk::ads::ConsentForm> consentForm,
                            const std::optional<sk::ads::FormError>& error);

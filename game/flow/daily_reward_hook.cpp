@@ -3,6 +3,7 @@
 #include "game/flow/menu.h"
 #include "game/flow/progress.h"
 #include "platform/core/world.h"
+#include "platform/media/audio_source.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
@@ -22,6 +23,12 @@ void DailyCoinsCalendar::onRewardClaimed(int day) {
         rewardText->text = reward->amount >= 1 ? "You got " + std::to_string(reward->amount) + " " + reward->unit + "!"
                                                : "You got " + reward->unit + "!";
     sk::DailyRewardCalendar::onRewardClaimed(day);
+}
+
+void DailyCoinsCalendar::Calendar_Function(const std::string& key) {
+    if (BTS) BTS->play();
+    if (key == "Claim") claim();
+    else if (key == "Close") entity().setActive(false);
 }
 
 }  // namespace game

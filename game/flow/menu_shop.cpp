@@ -56,6 +56,10 @@ void Menu::GunSelect() {
                             ", not a shop position from 0 to 5; the shop opens on position 0");
         GunIndex = 0;
     }
+    // One weapon at a time: what an earlier visit browsed to would stand beside this one,
+    // and "Select" would take a weapon other than the one in view.
+    for (const auto& e : GunSel) setActive(e, false);
+    for (const auto& e : GunFeatures) setActive(e, false);
     showPosition(GunIndex);
 }
 

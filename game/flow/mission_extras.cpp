@@ -46,6 +46,7 @@ void LevelUnlocked::start() {
     int unlocked = world().prefs().getInt(keys::levelUnlocked(entity().name()));
     if (unlocked == 0) button->interactable = false;
     if (unlocked == 1) button->interactable = true;
+    if (lockMark) lockMark->setActive(!button->interactable);
 }
 
 void DoorOpener::onTriggerEnter(sk::Collider& other) {

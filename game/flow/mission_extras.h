@@ -26,7 +26,15 @@ public:
 // On a level button named with its level number.
 class LevelUnlocked : public sk::Component {
 public:
+    // Shown while the button is locked (not interactable), beside the dimmed look.
+    sk::Ref<sk::Entity> lockMark;
+
     void start() override;
+
+    template <class T>
+    static void describe(sk::FieldTable<T>& t) {
+        t.field("lockMark", &T::lockMark);
+    }
 };
 
 class DoorOpener : public sk::Component {

@@ -48,6 +48,7 @@ void registerFlowMethods(sk::MethodRegistry& methods) {
     methods.add<Menu>("CarSelFun", &Menu::CarSelFun);
     methods.add<Menu>("Selection1", &Menu::Selection1);
     methods.add<Menu>("gunselectionFunction", &Menu::gunselectionFunction);
+    methods.add<DailyCoinsCalendar>("Calendar_Function", &DailyCoinsCalendar::Calendar_Function);
 }
 
 }  // namespace game

@@ -176,6 +176,9 @@ public:
 
     void onEnable() override;
     void start() override;
+    // Each frame: the walk or run the behaviours ask for shows only while the soldier truly
+    // moves, at the pace its nav agent truly goes.
+    void update() override;
     void onDisable() override;
     void onDrawDebug(sk::DebugDraw& draw) override;
 
@@ -195,6 +198,8 @@ private:
     void SetSpeed(float speed);
     void stopInPlace();
     void setAnimState(int state);
+    int shownAnimState() const;
+    void showAnimState();
 
     // Perception.
     void CanSeeTarget();
@@ -236,6 +241,7 @@ private:
     sk::Ref<sk::AudioSource> madeVoice_;
     sk::RoutineHandle footstepsLoop_;
     sk::RoutineHandle yawLoop_;
+    int animIntent_ = 0;  // the "AnimState" the behaviours last asked for
 };
 
 template <class T>

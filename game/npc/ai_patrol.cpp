@@ -119,7 +119,7 @@ Routine AI::Patrol() {
             co_return;
         }
 
-        const vec3 p = curWayPoint->position();
+        const vec3 p = curWayPoint->position() + routeOffset;  // this soldier's own spot by the waypoint
         const float dist = distance(transform().position(), p);
         const int i = waypointGroup->indexOf(curWayPoint.get());
         const int last = waypointGroup->count() - 1;

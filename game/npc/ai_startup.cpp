@@ -25,6 +25,9 @@ using namespace sk;
 namespace {
 // Layers 0, 10, 11, 13 and 20: what a soldier's sight ray and shots can hit.
 constexpr std::uint32_t kSearchLayers = 1059841;
+// Slower than this a soldier stands; up to this much above its walking speed it walks.
+constexpr float kStandingSpeed = 0.2f;
+constexpr float kPaceMargin = 0.25f;
 constexpr const char* kNoNavMesh =
     "<color=red>NPC can't find Navmesh:</color> Please bake Navmesh for this scene or reposition NPC closer to navmesh.";
 
@@ -164,7 +167,7 @@ Routine AI::SpawnNPC() {
     if (!standWatch && first) {
         curWayPoint = first;
         speedAmt = runSpeed;
-        startPosition = first->position();
+        startPosition = first->position() + routeOffset;
         TravelToPoint(startPosition);
         startRoutine(Patrol());
         co_return;
@@ -216,8 +219,29 @@ void AI::stopInPlace() {
 }
 
 void AI::setAnimState(int state) {
-    if (Animator* anim = AnimatorComponent.get()) anim->setInteger("AnimState", state);
+    animIntent_ = state;
+    showAnimState();
 }
+
+// A soldier sent somewhere it cannot get to, or held up on the way, stands: no running on
+// the spot. Walk and run follow the speed the nav agent really has.
+int AI::shownAnimState() const {
+    if (animIntent_ != 1 && animIntent_ != 2) return animIntent_;
+    const NavAgent* nav = agent.get();
+    vec3 v = nav && nav->isActiveAndEnabled() ? nav->velocity() : vec3(0);
+    const float speed = glm::length(vec3(v.x, 0, v.z));
+    if (speed < kStandingSpeed) return 0;
+    return speed > walkSpeed + kPaceMargin ? 2 : 1;
+}
+
+void AI::showAnimState() {
+    Animator* anim = AnimatorComponent.get();
+    if (!anim) return;
+    const int shown = shownAnimState();
+    if (anim->getInteger("AnimState") != shown) anim->setInteger("AnimState", shown);
+}
+
+void AI::update() { showAnimState(); }
 
 void AI::ChangeFaction(int factionChange) {
     target.reset();

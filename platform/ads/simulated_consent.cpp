@@ -83,7 +83,7 @@ void SimulatedConsentPlatform::requestConsentInfoUpdate(const ConsentRequestPara
                                                         FormCallback onUpdated) {
     lastParameters_ = parameters;
     note(AdKind::Init, AdEvent::Initialize, describe(parameters));
-    after(latency_, [this, parameters, onUpdated = std::move(onUpdated), error = errorOf(ConsentStep::Update)] {
+    after(updateLatency_, [this, parameters, onUpdated = std::move(onUpdated), error = errorOf(ConsentStep::Update)] {
         if (error) {
             note(AdKind::Init, AdEvent::InitFailed, error->message);
             if (onUpdated) onUpdated(error);
@@ -127,11 +127,15 @@ void SimulatedConsentPlatform::showForm(int number, FormCallback onDismissed) {
         return;
     }
     ++showing_;
-    after(0, [this, onDismissed = std::move(onDismissed), user = user_]() mutable {
+    const std::optional<ConsentAnswer> scripted = nextAnswer();
+    const float view = scripted ? scripted->afterSeconds : user_.viewSeconds;
+    after(0, [this, onDismissed = std::move(onDismissed), user = user_, scripted, view]() mutable {
         note(AdKind::Form, AdEvent::Shown);
-        after(user.viewSeconds, [this, onDismissed = std::move(onDismissed), user] {
+        after(view, [this, onDismissed = std::move(onDismissed), user, scripted] {
             --showing_;
-            if (!user.neverConsents && dismissals_ >= user.dismissalsBeforeConsent) {
+            const bool consents =
+                scripted ? scripted->consents : !user.neverConsents && dismissals_ >= user.dismissalsBeforeConsent;
+            if (consents) {
                 consented_ = true;
                 status_ = ConsentStatus::Obtained;
                 note(AdKind::Form, AdEvent::Closed, "consent given");
@@ -142,6 +146,14 @@ void SimulatedConsentPlatform::showForm(int number, FormCallback onDismissed) {
             if (onDismissed) onDismissed(std::nullopt);
         });
     });
+}
+
+std::optional<ConsentAnswer> SimulatedConsentPlatform::nextAnswer() {
+    if (!answers_.empty()) {
+        standingAnswer_ = answers_.front();
+        answers_.pop_front();
+    }
+    return standingAnswer_;
 }
 
 } // namespace sk::ads

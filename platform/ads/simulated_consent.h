@@ -15,6 +15,7 @@
 // this run, else required in the EEA, else not required.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,12 @@ struct ConsentUser {
     static ConsentUser refusing() { return {0, true, 0}; }
 };
 
+// What the user does with one shown form, after how long: the scenario's "consent answer".
+struct ConsentAnswer {
+    bool consents = true;
+    float afterSeconds = 0;  // real seconds
+};
+
 enum class ConsentStep : std::uint8_t { Update, Load, Show };
 
 // Not one of the user's real devices: the game's test identifier does not match it, so
@@ -63,7 +70,12 @@ public:
         user_ = user;
         dismissals_ = 0;
     }
-    void setLatency(float realSeconds) { latency_ = realSeconds; }
+    // Answers to the forms shown from now on, in the order given; the last one given stands
+    // for every later form. While any has been given they decide, not the user above.
+    void queueAnswer(ConsentAnswer answer) { answers_.push_back(answer); }
+    // Every step answers after this long; setUpdateLatency then sets the update's own.
+    void setLatency(float realSeconds) { latency_ = updateLatency_ = realSeconds; }
+    void setUpdateLatency(float realSeconds) { updateLatency_ = realSeconds; }
     // Every call of the step fails with this message from now on; empty: it succeeds again.
     void setError(ConsentStep step, std::optional<std::string> message);
 
@@ -89,6 +101,7 @@ private:
     void after(float realSeconds, std::function<void()> fn);
     bool inEea(const ConsentRequestParameters& parameters) const;
     std::optional<FormError> errorOf(ConsentStep step) const;
+    std::optional<ConsentAnswer> nextAnswer();
 
     const Clock& clock_;
     AdTimeline& timeline_;
@@ -99,6 +112,9 @@ private:
     std::optional<ConsentStatus> forcedStatus_;
     ConsentUser user_;
     float latency_ = 0;
+    float updateLatency_ = 0;
+    std::deque<ConsentAnswer> answers_;
+    std::optional<ConsentAnswer> standingAnswer_;
     std::optional<std::string> updateError_, loadError_, showError_;
 
     std::optional<ConsentRequestParameters> lastParameters_;

@@ -28,6 +28,7 @@ World::~World() {
 }
 
 void World::step(float dt) {
+    log_.endBoot();
     clock_.advance(dt);                                             // 1
     routines_.beginFrame();
     for (WorldService* s : serviceOrder_) s->beforeUpdate();        // 2

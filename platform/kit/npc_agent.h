@@ -29,6 +29,9 @@ public:
     int firstWaypoint = 1;  // 1-based
     bool walkOnPatrol = true;
     bool standWatch = false;
+    // Where this soldier stands beside each point of its route, so the soldiers a spawner
+    // sends down one route never stop on one spot; zero for the rest.
+    vec3 routeOffset{0};
 
     // Faction and relations.
     int factionNum = 1;

@@ -1,8 +1,15 @@
 #pragma once
 // Spawns soldiers from a prefab, one every spawnInterval while fewer than maxActive of
 // its soldiers live, until totalToSpawn have come (0: no end). Each new soldier gets its
-// spawn settings before it is first enabled, runs its start-up, and is sent running
-// toward the player (hunters) or toward the route.
+// spawn settings before it is first enabled and runs its start-up; a hunter is sent
+// running at the player, a soldier with a route runs to its first waypoint by its own
+// start-up and walks the route from its arrival on (a standing move order would pin it
+// to one spot for good).
+//
+// Two soldiers never start on one spot: each starts at the free place nearest the
+// spawner, `spacing` apart from every living soldier, on the nav mesh; and each walks its
+// route on a lane of its own (NpcAgent::routeOffset), so they do not stop on one spot
+// either.
 
 #include <string>
 #include <vector>
@@ -28,6 +35,7 @@ public:
     bool huntPlayer = false;
     Ref<WaypointGroup> waypointGroup;
     int firstWaypoint = 1;
+    float spacing = 1.2f;  // metres: twice a soldier's radius, and a margin
 
     std::vector<Ref<NpcAgent>> spawnedNpcs;  // the living soldiers it made
     int spawnedCount = 0;
@@ -46,14 +54,16 @@ public:
             .field("firstSpawnDelay", &T::firstSpawnDelay)
             .field("huntPlayer", &T::huntPlayer)
             .field("waypointGroup", &T::waypointGroup)
-            .field("firstWaypoint", &T::firstWaypoint);
+            .field("firstWaypoint", &T::firstWaypoint)
+            .field("spacing", &T::spacing);
     }
 
     void onEnable() override;
 
 private:
     Routine SpawnLoop();
-    vec3 orderPoint(NpcAgent& agent);
+    vec3 spawnPoint() const;
+    vec3 freeLane() const;
 };
 
 }  // namespace sk

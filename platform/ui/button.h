@@ -51,6 +51,9 @@ class Button : public Component {
 public:
     bool interactable = true;
     std::vector<ButtonBinding> onClick;
+    // The phone's back key presses this button while it is the topmost shown one so
+    // marked (a panel's BACK or CLOSE); see pressBackKey.
+    bool backKey = false;
 
     // True when the click went through (interactable and switched on).
     bool click();
@@ -61,7 +64,7 @@ public:
 
     template <class T>
     static void describe(FieldTable<T>& t) {
-        t.field("interactable", &T::interactable).field("onClick", &T::onClick);
+        t.field("interactable", &T::interactable).field("onClick", &T::onClick).field("backKey", &T::backKey);
     }
 };
 

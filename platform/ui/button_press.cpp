@@ -32,4 +32,19 @@ PressResult pressButton(World& world, std::string_view method, std::string_view 
     return PressResult::NotInteractable;
 }
 
+namespace {
+void lastBackButton(Entity& e, Button*& found) {
+    if (!e.activeInHierarchy() || e.destroyed()) return;
+    if (Button* b = e.getComponent<Button>(); b && b->enabled() && b->backKey) found = b;
+    for (Transform* child : e.transform().children()) lastBackButton(child->entity(), found);
+}
+}  // namespace
+
+PressResult pressBackKey(World& world) {
+    Button* top = nullptr;
+    for (Entity* root : world.rootEntities()) lastBackButton(*root, top);
+    if (!top) return PressResult::NotFound;
+    return top->click() ? PressResult::Clicked : PressResult::NotInteractable;
+}
+
 } // namespace sk

@@ -21,4 +21,9 @@ const char* pressResultName(PressResult r);
 // Clicks the first interactable match.
 PressResult pressButton(World& world, std::string_view method, std::string_view arg = {});
 
+// The phone's back key: clicks the topmost shown button marked `backKey`, topmost as the
+// UI draws (roots in order, a parent under its children, later siblings over earlier
+// ones). NotFound when no such button is shown.
+PressResult pressBackKey(World& world);
+
 } // namespace sk

@@ -18,4 +18,11 @@ const BoundMethod* MethodRegistry::find(std::type_index type, std::string_view n
     return m == t->second.end() ? nullptr : &m->second;
 }
 
+std::vector<std::string> MethodRegistry::namesFor(std::type_index type) const {
+    std::vector<std::string> names;
+    if (auto t = methods_.find(type); t != methods_.end())
+        for (const auto& [name, method] : t->second) names.push_back(name);
+    return names;
+}
+
 } // namespace sk

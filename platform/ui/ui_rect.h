@@ -2,6 +2,8 @@
 // Where a UI entity sits on screen, for the desktop front end: a rectangle of `size`
 // pixels whose `pivot` (0..1 of its own size) is placed at `anchor` (0..1 of the parent's
 // rectangle) moved by `offset` pixels. Pixels run right and down from the top-left corner.
+// A stretched rect fills its parent's rectangle instead, whatever the screen's shape (the
+// canvas, full-screen panels), so what is anchored inside it follows the screen's edges.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -20,14 +22,19 @@ public:
     vec2 pivot{0.5f, 0.5f};
     vec2 size{160, 40};
     vec2 offset{0, 0};
+    bool stretch = false;
 
-    PixelRect placeIn(const PixelRect& parent) const {
-        return {parent.min + anchor * parent.size + offset - pivot * size, size};
+    // `scale`: screen pixels per authored pixel.
+    PixelRect placeIn(const PixelRect& parent, float scale = 1) const {
+        if (stretch) return parent;
+        const vec2 s = size * scale;
+        return {parent.min + anchor * parent.size + offset * scale - pivot * s, s};
     }
 
     template <class T>
     static void describe(FieldTable<T>& t) {
-        t.field("anchor", &T::anchor).field("pivot", &T::pivot).field("size", &T::size).field("offset", &T::offset);
+        t.field("anchor", &T::anchor).field("pivot", &T::pivot).field("size", &T::size).field("offset", &T::offset)
+            .field("stretch", &T::stretch);
     }
 };
 

@@ -107,6 +107,12 @@ def rect(anchor=(0.5, 0.5), size=(220, 56), offset=(0, 0), pivot=(0.5, 0.5)):
                            "offset": vec(*offset)})
 
 
+def full_screen():
+    """A rect that fills its parent, whatever the screen's shape: the canvas and the panels
+    that cover it, so what they anchor follows the screen's edges at 16:9 and 4:3 alike."""
+    return comp("UiRect", {"stretch": True})
+
+
 def label(name, text, anchor=(0.5, 0.5), offset=(0, 0), size=(320, 40), font=22,
           colour=(1, 1, 1, 1), extra=None):
     comps = [rect(anchor, size, offset), comp("Text", {"text": text, "fontSize": font, "color": vec(*colour)})]
@@ -125,24 +131,34 @@ def binding(target, component, method, arg=None, arg_entity=None, arg_self=False
 
 
 def button(name, caption, bindings, anchor=(0.5, 0.5), offset=(0, 0), size=(220, 56), extra=None,
-           children=None, active=True):
+           children=None, active=True, back=False):
+    """`back`: the phone's back key (Esc in the window) presses it while it is the topmost
+    such button shown: every panel over the menu has one."""
     if isinstance(bindings, dict):
         bindings = [bindings]
+    fields = {"onClick": bindings}
+    if back:
+        fields["backKey"] = True
     comps = [rect(anchor, size, offset),
              comp("Image", {"sprite": "button", "color": vec(0.16, 0.2, 0.26, 0.92)}),
              comp("Text", {"text": caption, "fontSize": 22, "color": vec(1, 1, 1, 1)}),
-             comp("Button", {"onClick": bindings})]
+             comp("Button", fields)]
     return entity(name, comps + (extra or []), children=children, layer=LAYER_UI, active=active)
 
 
+OPAQUE = (0.08, 0.1, 0.14, 1)  # panels that open over others: nothing beneath shows through
+
+
 def panel(name, children, active=True, components=None, colour=(0.05, 0.07, 0.1, 0.85),
-          anchor=(0.5, 0.5), size=(1280, 720)):
-    comps = [rect(anchor, size), comp("Image", {"sprite": "panel", "color": vec(*colour)})]
+          anchor=(0.5, 0.5), size=None, offset=(0, 0)):
+    """Without a size the panel covers the whole screen."""
+    where = full_screen() if size is None else rect(anchor, size, offset)
+    comps = [where, comp("Image", {"sprite": "panel", "color": vec(*colour)})]
     return entity(name, comps + (components or []), children=children, active=active, layer=LAYER_UI)
 
 
 def canvas(children):
-    return entity("Canvas", [rect((0, 0), (1280, 720), (0, 0), (0, 0))], children=children, layer=LAYER_UI)
+    return entity("Canvas", [full_screen()], children=children, layer=LAYER_UI)
 
 
 # ---- media ----------------------------------------------------------------------------

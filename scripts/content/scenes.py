@@ -1,8 +1,8 @@
 """The five scenes of the build list: two splash scenes, the menu with its shop, the
 gameplay scene "Obstacle Course Test" and the cutscene."""
 
-from content_common import (LAYER_COVER, LAYER_DEFAULT, LAYER_PLAYER, LAYER_PROPS, audio, binding, button, canvas,
-                            comp, entity, instance, label, panel, state_table, vec)
+from content_common import (LAYER_COVER, LAYER_DEFAULT, LAYER_PLAYER, LAYER_PROPS, LAYER_UI, OPAQUE, audio, binding,
+                            button, canvas, comp, entity, full_screen, instance, label, panel, rect, state_table, vec)
 from environments import env_prefab_path
 from levels import LEVEL_COUNT, level_name, level_prefab_path
 from prefabs import AD_MANAGER_PREFAB, MISSION_MUSIC, WEAPONS, weapon_features
@@ -24,7 +24,6 @@ def splash_scene():
     return {"entities": [
         instance(AD_MANAGER_PREFAB, name="ADManager"),
         entity("Splash", [comp("Loadings1")]),
-        entity("Consent", [comp("GDPRScript")]),
         canvas([label("Title", "SKIRMISH", font=64, size=(600, 90), colour=GOLD),
                 label("Subtitle", "forty missions, four fronts", offset=(0, 70), font=24)]),
     ]}
@@ -61,6 +60,63 @@ def grid(i, cols, dx, dy, top):
     return ((i % cols - (cols - 1) / 2) * dx, top + (i // cols) * dy)
 
 
+# The banners a screen can show (the ad moments, the menu's and splash's own calls) sit
+# in the screen's corners: a small one is 320 x 50, a large one 300 x 250, both in the
+# UI's units. At 4:3 the screen is 960 units wide, so between the two small top banners
+# only the middle 320 units are free. Labels and buttons keep clear of them on every
+# screen (a content test checks it at 16:9 and 4:3).
+BELOW_TOP_BANNERS = 80  # the centre of a row just under the small top banners
+
+
+def calendar_panel():
+    """Seven days with their amount and picture, marks for the days claimed and today's,
+    a line that says what waits or when the next one comes, and Claim and Close."""
+    def tile(d):
+        return panel("Day %d" % d, [
+            entity("Today", [rect(size=(128, 166)), comp("Image", {"sprite": "frame", "color": vec(*GOLD)})],
+                   active=False, layer=LAYER_UI),
+            label("Day", "Day %d" % d, offset=(0, -56), size=(110, 28), font=18),
+            entity("Picture", [rect(size=(52, 52), offset=(0, -8)), comp("Image", {"sprite": "coins",
+                                                                                   "color": vec(*GOLD)})],
+                   layer=LAYER_UI),
+            label("Amount", "", offset=(0, 44), size=(110, 28), font=17, colour=GOLD),
+            entity("Claimed", [rect(size=(120, 158)), comp("Image", {"sprite": "panel",
+                                                                     "color": vec(0.02, 0.03, 0.04, 0.72)}),
+                               comp("Text", {"text": "CLAIMED", "fontSize": 18, "color": vec(0.55, 0.9, 0.55, 1)})],
+                   active=False, layer=LAYER_UI),
+        ], size=(120, 158), offset=((d - 4) * 128, -60), colour=(0.12, 0.15, 0.2, 1))
+    tiles = [tile(d + 1) for d in range(len(DAILY_REWARDS))]
+    reward = panel("Reward", [entity("Picture", [rect(size=(64, 64), offset=(-190, 0)),
+                                                 comp("Image", {"sprite": "coins", "color": vec(*GOLD)})],
+                                     layer=LAYER_UI),
+                              label("Message", "", offset=(40, 0), size=(380, 40), font=26, colour=GOLD)],
+                   active=False, offset=(0, 150), size=(520, 96), colour=(0.14, 0.17, 0.22, 1))
+    rewards = [{"unit": unit, "amount": amount, "picture": "coins_%d" % (d + 1)}
+               for d, (unit, amount) in enumerate(DAILY_REWARDS)]
+    calendar_call = lambda key: binding("Canvas/DailyCoins", "DailyCoinsCalendar", "Calendar_Function", arg=key)  # noqa: E731
+    return panel("DailyCoins", [label("Title", "DAILY REWARD", offset=(0, -230), font=36, size=(500, 50))] + tiles + [
+        label("Status", "", offset=(0, 60), size=(640, 36), font=22),
+        reward,
+        button("Claim", "CLAIM", calendar_call("Claim"), offset=(-130, 255)),
+        button("Close", "CLOSE", calendar_call("Close"), offset=(130, 255), back=True),
+    ], components=[comp("DailyCoinsCalendar", {
+        "rewards": rewards, "rewardPanel": "Canvas/DailyCoins/Reward",
+        "rewardImage": "Canvas/DailyCoins/Reward/Picture", "rewardText": "Canvas/DailyCoins/Reward/Message",
+        "dayTiles": ["Canvas/DailyCoins/Day %d" % (d + 1) for d in range(len(DAILY_REWARDS))],
+        "status": "Canvas/DailyCoins/Status", "BTS": "Audio/Click"})], active=False, colour=OPAQUE)
+
+
+def level_button(n, offset, panel_name):
+    """A level button; LevelUnlocked dims it and shows the lock while the level is locked."""
+    lock = entity("Lock", [rect(anchor=(1, 0), size=(30, 36), offset=(-20, 22)),
+                           comp("Image", {"sprite": "lock", "color": vec(0.85, 0.85, 0.9, 1)})],
+                  active=False, layer=LAYER_UI)
+    return button(str(n), str(n), binding("Menu Manager", "Menu", "Level_Selection_Fun", arg_self=True),
+                  offset=offset, size=(120, 110),
+                  extra=[comp("LevelUnlocked", {"lockMark": "Canvas/%s/%d/Lock" % (panel_name, n)})],
+                  children=[lock])
+
+
 def menu_scene():
     main_buttons = [("Play", "PLAY"), ("Shop", "WEAPON SHOP"), ("Sett", "SETTINGS"), ("Coin", "DAILY REWARD"),
                     ("Tal", "TALENTS"), ("Free", "FREE CASH"), ("Exit", "EXIT")]
@@ -70,86 +126,77 @@ def menu_scene():
                                             colour=GOLD)] +
                        [button(key, caption, menu_call(key), offset=(0, -150 + 66 * i))
                         for i, (key, caption) in enumerate(main_buttons)] +
-                       [button(key, caption, menu_call(key), anchor=(0.5, 1), offset=(-440 + 220 * i, -50),
-                               size=(200, 44)) for i, (key, caption) in enumerate(links)] +
+                       [button(key, caption, menu_call(key), anchor=(0.5, 1), offset=(-360 + 180 * i, -50),
+                               size=(170, 44)) for i, (key, caption) in enumerate(links)] +
                        [button("Share", "Share", share_call("OnAndroidTextSharingClick"), anchor=(1, 0.5),
-                               offset=(-120, -40), size=(180, 48)),
-                        button("Rate Us", "Rate Us", share_call("RateUs"), anchor=(1, 0.5), offset=(-120, 20),
-                               size=(180, 48))],
+                               offset=(-110, -40), size=(170, 48)),
+                        button("Rate Us", "Rate Us", share_call("RateUs"), anchor=(1, 0.5), offset=(-110, 20),
+                               size=(170, 48))],
                        components=[comp("MenuAds")])
 
     modes = panel("Modes", [label("Title", "CHOOSE A FRONT", offset=(0, -250), font=40, size=(600, 60))] +
                   [button("M%d" % (m + 1), "%s  (levels %d-%d)" % (MODE_NAMES[m], 10 * m + 1, 10 * m + 10),
                           menu_call("M%d" % (m + 1)), offset=(0, -120 + 80 * m), size=(520, 64))
                    for m in range(4)] +
-                  [button("Back", "BACK", menu_call("Mode_Back"), offset=(0, 250))], active=False)
+                  [button("Back", "BACK", menu_call("Mode_Back"), offset=(0, 250), back=True)], active=False)
 
     level_panels = []
     for m, pname in enumerate(LEVEL_PANELS):
-        buttons = []
-        for k in range(10):
-            n = 10 * m + k + 1
-            x, y = grid(k, 5, 150, 140, -80)
-            buttons.append(button(str(n), str(n),
-                                  binding("Menu Manager", "Menu", "Level_Selection_Fun", arg_self=True),
-                                  offset=(x, y), size=(120, 110), extra=[comp("LevelUnlocked")]))
+        buttons = [level_button(10 * m + k + 1, grid(k, 5, 150, 140, -80), pname) for k in range(10)]
         level_panels.append(panel(pname, [label("Title", MODE_NAMES[m].upper(), offset=(0, -250), font=40,
                                                 size=(600, 60))] + buttons +
-                                  [button("Back", "BACK", menu_call("LevelBack"), offset=(0, 250))], active=False))
+                                  [button("Back", "BACK", menu_call("LevelBack"), offset=(0, 250), back=True)],
+                                  active=False))
 
     guns, sheets = [], []
     for w in WEAPONS:
-        guns.append(entity(w["display"], [comp("UiRect", {"anchor": vec(0.35, 0.45), "size": vec(420, 200)}),
-                                          comp("Image", {"sprite": "weapon_" + w["display"].lower()}),
-                                          comp("Text", {"text": w["display"], "fontSize": 34, "color": vec(*GOLD)})],
-                           active=False))
-        lines = [label("Line %d" % (i + 1), text, offset=(0, -60 + 34 * i), size=(300, 30), font=20)
+        guns.append(entity(w["display"], [comp("UiRect", {"anchor": vec(0.35, 0.42), "size": vec(360, 170)}),
+                                          comp("Image", {"sprite": "weapon_" + w["display"].lower()})],
+                           children=[label("Name", w["display"], anchor=(0.5, 1), offset=(0, 30), size=(300, 44),
+                                           font=34, colour=GOLD)],
+                           active=False, layer=LAYER_UI))
+        lines = [label("Line %d" % (i + 1), text, offset=(0, -60 + 34 * i), size=(280, 30), font=20)
                  for i, text in enumerate(weapon_features(w))]
-        sheets.append(panel(w["display"] + " Features", lines, active=False, anchor=(0.75, 0.45), size=(320, 220),
+        sheets.append(panel(w["display"] + " Features", lines, active=False, anchor=(0.7, 0.45), size=(300, 220),
                             colour=(0.1, 0.12, 0.16, 0.9)))
     shop = panel("GunSelection", [
-        label("Title", "WEAPON SHOP", offset=(0, -300), font=40, size=(600, 60)),
+        label("Title", "WEAPON SHOP", offset=(0, -265), font=40, size=(600, 60)),
         entity("Guns", children=guns), entity("Features", children=sheets),
         label("Price", "$0", anchor=(0.5, 0.72), font=30, colour=GOLD),
-        button("Select", "SELECT", binding("Menu Manager", "Menu", "Selection1", arg="Select"), anchor=(0.6, 0.85)),
-        button("Buy", "BUY", binding("Menu Manager", "Menu", "Selection1", arg="Buy"), anchor=(0.4, 0.85)),
+        button("Select", "SELECT", binding("Menu Manager", "Menu", "Selection1", arg="Select"), offset=(130, 250)),
+        button("Buy", "BUY", binding("Menu Manager", "Menu", "Selection1", arg="Buy"), offset=(-130, 250)),
         button("Left", "<", binding("Menu Manager", "Menu", "CarSelFun", arg="Left"), anchor=(0.08, 0.45),
                size=(80, 80)),
         button("Right", ">", binding("Menu Manager", "Menu", "CarSelFun", arg="Right"), anchor=(0.92, 0.45),
                size=(80, 80)),
-        button("Back", "BACK", menu_call("GunSelBack"), anchor=(0.1, 0.08), size=(160, 48)),
-        panel("BuyPanel", [label("Message", "Buy this weapon?")], active=False, size=(420, 200)),
-        panel("NoCash", [label("Message", "Not enough cash")], active=False, size=(420, 200)),
+        button("Back", "BACK", menu_call("GunSelBack"), anchor=(0, 0), offset=(100, BELOW_TOP_BANNERS + 10),
+               size=(160, 48), back=True),
+        panel("BuyPanel", [label("Message", "Buy this weapon?")], active=False, size=(420, 200), colour=OPAQUE),
+        panel("NoCash", [label("Message", "Not enough cash")], active=False, size=(420, 200), colour=OPAQUE),
     ], active=False)
 
-    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -120), font=36),
-                                      button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-130, 0)),
-                                      button("Music On", "MUSIC ON", menu_call("On"), offset=(130, 0)),
-                                      button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 100))],
-                     active=False, size=(600, 360))
+    def volume_row(name, group, caption, y):
+        """The label shows the volume; its buttons step it (VolumeSetting, in the prefs store)."""
+        here = "Canvas/SettingPanal/" + name
+        setting = comp("VolumeSetting", {"group": group, "caption": caption, "label": here, "click": "Audio/Click"})
+        return [label(name, caption, offset=(0, y), size=(260, 44), font=24, extra=[setting]),
+                button(name + " Softer", "-", binding(here, "VolumeSetting", "Softer"), offset=(-190, y), size=(64, 52)),
+                button(name + " Louder", "+", binding(here, "VolumeSetting", "Louder"), offset=(190, y), size=(64, 52))]
 
-    tiles = [panel("Day %d" % (d + 1), [label("Day", "Day %d" % (d + 1), offset=(0, -30), size=(120, 30), font=18),
-                                        label("Amount", "%d %s" % (amount, unit), offset=(0, 20), size=(120, 30),
-                                              font=18, colour=GOLD)],
-                   anchor=(0.5, 0.5), size=(130, 110)) for d, (unit, amount) in enumerate(DAILY_REWARDS)]
-    for i, t in enumerate(tiles):
-        t["components"][0]["fields"]["offset"] = vec((i - 3) * 140, -20)
-    reward = panel("Reward", [entity("Picture", [comp("UiRect", {"size": vec(96, 96), "offset": vec(0, -40)}),
-                                                 comp("Image", {"sprite": "coins"})]),
-                              label("Message", "", offset=(0, 50), font=26, colour=GOLD)],
-                   active=False, size=(460, 260))
-    rewards = [{"unit": unit, "amount": amount, "picture": "coins_%d" % (d + 1)}
-               for d, (unit, amount) in enumerate(DAILY_REWARDS)]
-    daily = panel("DailyCoins", [label("Title", "DAILY REWARD", offset=(0, -200), font=36)] + tiles + [reward],
-                  components=[comp("DailyCoinsCalendar", {
-                      "rewards": rewards, "rewardPanel": "Canvas/DailyCoins/Reward",
-                      "rewardImage": "Canvas/DailyCoins/Reward/Picture",
-                      "rewardText": "Canvas/DailyCoins/Reward/Message"})], active=False)
+    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -180), font=36)] +
+                     volume_row("Music Volume", "music", "MUSIC", -95) +
+                     volume_row("Effects Volume", "effects", "EFFECTS", -25) +
+                     [button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-130, 65)),
+                      button("Music On", "MUSIC ON", menu_call("On"), offset=(130, 65)),
+                      button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 160), back=True)],
+                     active=False, size=(600, 480), colour=OPAQUE)
+
+    daily = calendar_panel()
 
     talents = panel("Talent_Panal", [label("Title", "TALENTS", offset=(0, -100), font=36),
                                      label("Text", "Headshots pay 100 each. Aim high.", font=22, size=(500, 40)),
-                                     button("Back", "BACK", menu_call("Tal_Back"), offset=(0, 100))],
-                    active=False, size=(600, 320))
+                                     button("Back", "BACK", menu_call("Tal_Back"), offset=(0, 100), back=True)],
+                    active=False, size=(600, 320), colour=OPAQUE)
     free = panel("Free_Panal", [label("Title", "FREE CASH", offset=(0, -130), font=36),
                                 label("Text", "Visit a page: 100 cash, five seconds later.", offset=(0, -80),
                                       size=(560, 36), font=20),
@@ -161,23 +208,27 @@ def menu_scene():
                                        size=(160, 48)),
                                 button("Watch Ad", "WATCH A VIDEO", share_call("LinkClicks", "WatchAds"),
                                        offset=(0, 60)),
-                                button("Back", "BACK", menu_call("Free_Back"), offset=(0, 130))],
-                 active=False, size=(640, 380))
+                                button("Back", "BACK", menu_call("Free_Back"), offset=(0, 130), back=True)],
+                 active=False, size=(640, 380), colour=OPAQUE)
     notices = [
         panel("CashAssigned", [label("Message", "100 cash added!", colour=GOLD, offset=(0, -30)),
-                               button("OK", "OK", share_call("BackPanalFinc"), offset=(0, 50), size=(140, 48))],
-              active=False, size=(420, 200)),
+                               button("OK", "OK", share_call("BackPanalFinc"), offset=(0, 50), size=(140, 48),
+                                      back=True)],
+              active=False, size=(420, 200), colour=OPAQUE),
         panel("ConnectionProb", [label("Message", "No internet connection", offset=(0, -30)),
-                                 button("OK", "OK", share_call("BackPanalFinc1"), offset=(0, 50), size=(140, 48))],
-              active=False, size=(420, 200)),
-        panel("AdsPanal", [label("Message", "Video not ready yet")], active=False, size=(420, 160)),
+                                 button("OK", "OK", share_call("BackPanalFinc1"), offset=(0, 50), size=(140, 48),
+                                        back=True)],
+              active=False, size=(420, 200), colour=OPAQUE),
+        # gone by itself after a moment and a half
+        panel("AdsPanal", [label("Message", "Video not ready yet")], active=False, size=(420, 160), colour=OPAQUE),
     ]
     loading = panel("Loading", [label("Text", "Loading mission...", font=34, size=(500, 60)),
                                 entity("Bar", [comp("UiRect", {"anchor": vec(0.5, 0.62), "size": vec(520, 18)}),
                                                comp("Image", {"sprite": "loading_bar", "color": vec(*GOLD)})])],
                     active=False, components=[comp("OnLoading")], colour=(0, 0, 0, 1))
-    top = entity("Top Bar", [comp("UiRect", {"anchor": vec(0, 0), "pivot": vec(0, 0), "size": vec(1280, 60)})],
-                 children=[label("Cash", "0$", anchor=(1, 0), offset=(-100, 30), font=28, colour=GOLD)])
+    top = entity("Top Bar", [full_screen()],
+                 children=[label("Cash", "0$", anchor=(1, 0), offset=(-110, BELOW_TOP_BANNERS), size=(180, 40),
+                                 font=28, colour=GOLD)], layer=LAYER_UI)
 
     menu_fields = {
         "Menu_Panel": "Canvas/Menu_Panel", "GunSelection": "Canvas/GunSelection", "Loading": "Canvas/Loading",
@@ -244,8 +295,8 @@ def player_rig():
     return [player, pivot]
 
 
-def hud_label(name, text, anchor, offset=(0, 0), font=24, colour=WHITE, extra=None):
-    return label(name, text, anchor=anchor, offset=offset, font=font, colour=colour, extra=extra)
+def hud_label(name, text, anchor, offset=(0, 0), font=24, colour=WHITE, extra=None, size=(220, 36)):
+    return label(name, text, anchor=anchor, offset=offset, size=size, font=font, colour=colour, extra=extra)
 
 
 def game_call(key):
@@ -253,30 +304,33 @@ def game_call(key):
 
 
 def result_panel(name, title, buttons, ads):
+    """The win or fail panel: its ad moment puts banners in both top corners and a large one
+    bottom right, so the rows and buttons stay in the band between them."""
     rows = [("Kills", "Kills"), ("Headshots", "Headshots"), ("Time Left", "Time"), ("Cash", "Cash"),
             ("Total", "Total")]
-    children = [label("Title", title, offset=(0, -230), font=48, size=(600, 70), colour=GOLD)]
+    children = [label("Title", title, offset=(0, -250), font=48, size=(600, 70), colour=GOLD)]
     for i, (caption, value) in enumerate(rows):
-        children.append(label(caption + " Caption", caption, offset=(-120, -140 + 50 * i), size=(220, 40)))
-        children.append(label(value, "0", offset=(120, -140 + 50 * i), size=(220, 40), colour=GOLD))
-    children += [button(key, caption, game_call(key), offset=(-330 + 165 * i, 170), size=(150, 52))
-                 for i, (key, caption) in enumerate(buttons)]
+        children.append(label(caption + " Caption", caption, offset=(-120, -170 + 45 * i), size=(220, 40)))
+        children.append(label(value, "0", offset=(120, -170 + 45 * i), size=(220, 40), colour=GOLD))
+    children += [button(key, caption, game_call(key), offset=((i - (len(buttons) - 1) / 2) * 165, 70),
+                        size=(150, 52)) for i, (key, caption) in enumerate(buttons)]
     return panel(name, children, active=False, components=[comp(ads)])
 
 
 def gameplay_scene(places, plans):
-    hud = entity("HUD", [comp("UiRect", {"anchor": vec(0, 0), "pivot": vec(0, 0), "size": vec(1280, 720)}),
-                         comp("GamePlayAds")], children=[
-        hud_label("Cash", "Cash: 0", anchor=(0, 0), offset=(110, 30), extra=[comp("uiManager", {"text": "Canvas/HUD/Cash"})]),
-        hud_label("Cash Amount", "  0", anchor=(0, 0), offset=(110, 62), font=20, colour=GOLD),
-        hud_label("Enemies Caption", "Enemies", anchor=(0.5, 0), offset=(-40, 30)),
-        hud_label("Enemies", "0", anchor=(0.5, 0), offset=(50, 30), colour=GOLD),
-        hud_label("Timer", "0 0 : 0 0", anchor=(1, 0), offset=(-110, 30), font=30),
+    # The mission's banners take both top corners: cash and countdown sit just under them.
+    hud = entity("HUD", [full_screen(), comp("GamePlayAds")], children=[
+        hud_label("Cash", "Cash: 0", anchor=(0, 0), offset=(120, BELOW_TOP_BANNERS), font=24,
+                  extra=[comp("uiManager", {"text": "Canvas/HUD/Cash"})]),
+        hud_label("Cash Amount", "  0", anchor=(0, 0), offset=(120, BELOW_TOP_BANNERS + 36), font=20, colour=GOLD),
+        hud_label("Enemies Caption", "Enemies", anchor=(0.5, 0), offset=(-50, 30), size=(130, 36)),
+        hud_label("Enemies", "0", anchor=(0.5, 0), offset=(50, 30), size=(60, 36), colour=GOLD),
+        hud_label("Timer", "0 0 : 0 0", anchor=(1, 0), offset=(-160, BELOW_TOP_BANNERS), size=(170, 40), font=30),
         entity("Crosshair", [comp("UiRect", {"size": vec(32, 32)}), comp("Image", {"sprite": "crosshair"})]),
         entity("Health Bar", [comp("UiRect", {"anchor": vec(0, 1), "offset": vec(130, -30), "size": vec(220, 18)}),
                               comp("Image", {"sprite": "health_bar", "color": vec(0.2, 0.85, 0.3, 1)})]),
-        button("Pause", "II", game_call("Pause"), anchor=(1, 0), offset=(-40, 80), size=(56, 56)),
-    ])
+        button("Pause", "II", game_call("Pause"), anchor=(1, 0), offset=(-40, BELOW_TOP_BANNERS), size=(56, 56)),
+    ], layer=LAYER_UI)
     pause = panel("Pause Panel", [label("Title", "PAUSED", offset=(0, -150), font=48, size=(500, 70))] +
                   [button(key, caption, game_call(key), offset=(0, -50 + 70 * i))
                    for i, (key, caption) in enumerate([("Resume", "RESUME"), ("Restart", "RESTART"),

@@ -31,6 +31,8 @@
 #include "platform/kit/npc_spawner.h"
 #include "platform/kit/waypoint_group.h"
 #include "platform/ui/button.h"
+#include "app/desktop/ui_layout.h"
+#include "platform/ui/text.h"
 #include "tests/content/content_world.h"
 
 namespace sk::testing {
@@ -49,6 +51,7 @@ const std::map<std::string, std::set<std::string>>& dispatcherKeys() {
         {"CarSelFun", {"Right", "Left"}},
         {"Selection1", {"Select", "Buy"}},
         {"LinkClicks", {"FaceBook", "Twitter", "Youtube", "WatchAds"}},
+        {"Calendar_Function", {"Claim", "Close"}},
     };
     return keys;
 }
@@ -110,7 +113,7 @@ protected:
 
 TEST_F(Content, EverySceneOfTheBuildListLoadsInTheOrderTheLoadsRelyOn) {
     const std::vector<std::vector<std::string>> carried = {
-        {"Loadings1", "ADManager", "GDPRScript"},
+        {"Loadings1", "ADManager", "GDPRScript"},  // the consent flow rides on the kept ad manager
         {"LoadingAdsScript", "LetStart"},
         {"Menu", "DailyCoinsCalendar", "ShareAndRate", "MenuAds", "OnLoading"},
         {"GameManager", "NpcRegistry", "CameraControl", "GamePlayAds", "PauseAds", "CompleteAds", "uiManager"},
@@ -181,7 +184,8 @@ TEST_F(Content, EveryButtonKeyIsOneItsDispatcherKnowsAndEveryScreenKeyHasAButton
             }
         }
     }
-    for (const char* screen : {"Menu_Function", "Game_Function", "CarSelFun", "Selection1", "LinkClicks"})
+    for (const char* screen : {"Menu_Function", "Game_Function", "CarSelFun", "Selection1", "LinkClicks",
+                               "Calendar_Function"})
         EXPECT_EQ(bound[screen], dispatcherKeys().at(screen)) << screen << " keys without a button";
 }
 
@@ -200,6 +204,107 @@ TEST_F(Content, ScreensAreWiredToEveryEntityTheirComponentsUse) {
     wired(only<game::LetStart>());
     load("Cutscene");
     wired(only<game::GameManager1>());
+}
+
+// The banner slots each screen can show, from its ad moments and the scenes' own calls:
+// the splash screen shows only the full-screen app-open ad; the second splash and the menu
+// show both small top banners, the menu's loading panel adds the two large bottom ones;
+// in the mission the HUD, the pause and both end panels show both small top banners and
+// the large bottom-right one.
+struct Slot {
+    const char* name;
+    ads::AdPosition position;
+    ads::AdSize size;
+};
+constexpr Slot kTopLeftSmall{"top-left small", ads::AdPosition::TopLeft, ads::AdSize::banner()};
+constexpr Slot kTopRightSmall{"top-right small", ads::AdPosition::TopRight, ads::AdSize::banner()};
+constexpr Slot kBottomLeftLarge{"bottom-left large", ads::AdPosition::BottomLeft, ads::AdSize::mediumRectangle()};
+constexpr Slot kBottomRightLarge{"bottom-right large", ads::AdPosition::BottomRight,
+                                 ads::AdSize::mediumRectangle()};
+
+struct Screen {
+    std::string scene;
+    std::string root;  // an entity path; its whole subtree, hidden parts too
+    std::vector<Slot> slots;
+};
+
+bool meets(const PixelRect& a, const PixelRect& b) {
+    return a.min.x < b.min.x + b.size.x && b.min.x < a.min.x + a.size.x && a.min.y < b.min.y + b.size.y &&
+           b.min.y < a.min.y + a.size.y;
+}
+
+TEST_F(Content, NoLabelOrButtonMeetsABannerItsScreenCanShowOrAnotherButtonAtSixteenByNineAndFourByThree) {
+    const std::vector<Slot> tops = {kTopLeftSmall, kTopRightSmall};
+    const std::vector<Slot> mission = {kTopLeftSmall, kTopRightSmall, kBottomRightLarge};
+    std::vector<Screen> screens = {
+        {"Loading Ads", "Canvas", tops},
+        {"Menu", "Canvas/Loading", {kTopLeftSmall, kTopRightSmall, kBottomLeftLarge, kBottomRightLarge}},
+        {"Menu", "Canvas/Top Bar", {kTopLeftSmall, kTopRightSmall, kBottomLeftLarge, kBottomRightLarge}},
+        {kGameplay, "Canvas/HUD", mission},          {kGameplay, "Canvas/Pause Panel", mission},
+        {kGameplay, "Canvas/Win Panel", mission},    {kGameplay, "Canvas/Failed Panel", mission},
+    };
+    for (const char* panel : {"Menu_Panel", "Modes", "Level_Selection", "Level_Selection1", "Level_Selection2",
+                              "Level_Selection3", "GunSelection", "SettingPanal", "DailyCoins", "Talent_Panal",
+                              "Free_Panal", "CashAssigned", "ConnectionProb", "AdsPanal"})
+        screens.push_back({"Menu", std::string("Canvas/") + panel, tops});
+
+    for (vec2 window : {vec2(1280, 720), vec2(960, 720)}) {
+        std::string loaded;
+        std::vector<desktop::UiItem> items;
+        for (const Screen& screen : screens) {
+            if (loaded != screen.scene) {
+                load(screen.scene);
+                loaded = screen.scene;
+                items = desktop::layoutUi(world(), window, true);
+            }
+            int checked = 0;
+            for (const desktop::UiItem& item : items) {
+                const std::string path = item.entity->path();
+                if (path != screen.root && !path.starts_with(screen.root + "/")) continue;
+                if (!(item.text && !item.text->text.empty()) && !item.button) continue;
+                ++checked;
+                for (const Slot& slot : screen.slots)
+                    EXPECT_FALSE(meets(item.rect, desktop::bannerRect(slot.position, slot.size, window)))
+                        << screen.scene << ": " << path << " meets the " << slot.name << " banner at " << window.x
+                        << " x " << window.y;
+            }
+            EXPECT_GT(checked, 0) << screen.scene << ": nothing shown under " << screen.root;
+
+            // Nor does a button meet another button or a label of its screen that is not part of it.
+            std::vector<const desktop::UiItem*> shown;
+            for (const desktop::UiItem& item : items)
+                if (item.entity->path().starts_with(screen.root + "/") &&
+                    ((item.text && !item.text->text.empty()) || item.button))
+                    shown.push_back(&item);
+            auto nested = [](const Entity& a, const Entity& b) {
+                return a.transform().isChildOf(b.transform()) || b.transform().isChildOf(a.transform());
+            };
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                for (std::size_t j = i + 1; j < shown.size(); ++j) {
+                    const desktop::UiItem& a = *shown[i];
+                    const desktop::UiItem& b = *shown[j];
+                    if ((!a.button && !b.button) || nested(*a.entity, *b.entity)) continue;
+                    EXPECT_FALSE(meets(a.rect, b.rect)) << screen.scene << ": " << a.entity->path() << " meets "
+                                                        << b.entity->path() << " at " << window.x << " x " << window.y;
+                }
+        }
+    }
+}
+
+// A panel over the menu covers what is under it, so each has a button the back key (Esc
+// in the window) presses; the video notice goes by itself.
+TEST_F(Content, EveryPanelOverTheMainMenuHasAWayBack) {
+    load("Menu");
+    Entity* canvas = world().find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    for (Transform* child : canvas->transform().children()) {
+        const std::string& name = child->entity().name();
+        if (name == "Menu_Panel" || name == "Loading" || name == "Top Bar" || name == "AdsPanal") continue;
+        bool back = false;
+        for (Entity* e : subtree(child->entity()))
+            if (Button* b = e->getComponent<Button>(); b && b->backKey && activeUnder(*e, child->entity())) back = true;
+        EXPECT_TRUE(back) << name << " has no button for the back key";
+    }
 }
 
 class Levels : public Content {

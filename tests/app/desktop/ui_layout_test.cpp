@@ -45,6 +45,24 @@ TEST_F(UiLayoutTest, RectsNestInTheirParentsAndScaleWithTheWindowHeight) {
     EXPECT_EQ(items[1].rect.size, vec2(200, 40));
 }
 
+// The canvas fills the window whatever its shape, so what is anchored to its right edge
+// stays on screen at 4:3; hidden parts are laid out too when asked for everything.
+TEST_F(UiLayoutTest, AStretchedCanvasFollowsTheWindowsShape) {
+    Entity& canvas = world->createEntity("canvas");
+    canvas.addComponent<UiRect>().stretch = true;
+    Entity& cash = ui("cash", {1, 0}, {1, 0}, {200, 40}, {-20, 60}, &canvas);
+    cash.addComponent<Text>().text = "0$";
+    cash.setActive(false);
+    EXPECT_TRUE(layoutUi(*world, {960, 720}).empty());
+    for (vec2 window : {vec2(1280, 720), vec2(960, 720), vec2(1920, 1080)}) {
+        auto items = layoutUi(*world, window, true);
+        const UiItem* label = item(items, "cash");
+        ASSERT_NE(label, nullptr);
+        const float scale = window.y / 720;
+        EXPECT_EQ(label->rect.min, vec2(window.x - 220 * scale, 60 * scale)) << window.x;
+    }
+}
+
 TEST_F(UiLayoutTest, HiddenPanelsAndDisabledPartsAreLeftOut) {
     Entity& hidden = ui("hidden", {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, {0, 0});
     hidden.addComponent<Image>();

@@ -62,6 +62,17 @@ TEST(ScenarioParse, MalformedLinesNameTheirLineAndReason) {
         {"fps 0", "line 1: frames per second must be at least 1"},
         {"boot\ninput fire maybe", "line 2: the input state must be one of on, off"},
         {"boot\nwait nan", "line 2: the time must be a number"},
+        {"clock 24", "line 1: the clock moves by a signed number of hours"},
+        {"clock +soon", "line 1: the hours must be a number"},
+        {"consent answer maybe", "line 1: the answer must be one of consent, dismiss"},
+        {"consent answer dismiss -2", "line 1: the time must not be negative"},
+        {"consent update-delay", "line 1: expected: consent update-delay SECONDS"},
+        {"consent sometimes", "line 1: the consent line must be one of"},
+        {"boot\nback now", "line 2: expected: back"},
+        {"boot\nexpect apart AI", "line 2: expected: expect apart TYPE DISTANCE"},
+        {"boot\nexpect count AI many", "line 2: the count must be a whole number"},
+        {"boot\ninput fly on", "line 2: 'fly' is not an action (fire, aim,"},
+        {"boot\ninput move-x fast", "line 2: the axis value must be a number, not 'fast'"},
     };
     for (const Broken& c : cases) {
         auto s = parse(c.text);

@@ -59,7 +59,8 @@ TEST_F(ExtrasTest, CutSceneShowsItsThreeShotsThenLoadsTheGameplayScene) {
     EXPECT_EQ(world->scenes().activeName(), game::kGameplayScene);
 }
 
-TEST_F(ExtrasTest, LevelButtonIsInteractableOnlyWhenItsKeyReadsOne) {
+// The lock mark shows whenever the button ends up locked, whatever decided it.
+TEST_F(ExtrasTest, LevelButtonIsInteractableOnlyWhenItsKeyReadsOneAndShowsItsLockOtherwise) {
     struct Case { int stored; bool before; bool after; };
     for (Case c : {Case{0, true, false}, Case{1, false, true}, Case{2, true, true}, Case{2, false, false}}) {
         SCOPED_TRACE(testing::Message() << c.stored << " " << c.before);
@@ -67,9 +68,12 @@ TEST_F(ExtrasTest, LevelButtonIsInteractableOnlyWhenItsKeyReadsOne) {
         sk::Entity& e = world->createEntity("7");
         auto& button = e.addComponent<sk::Button>();
         button.interactable = c.before;
-        e.addComponent<game::LevelUnlocked>();
+        sk::Entity& lock = world->createEntity("Lock", &e.transform());
+        lock.setActive(c.after);  // the wrong way round to begin with
+        e.addComponent<game::LevelUnlocked>().lockMark = &lock;
         frames(1);
         EXPECT_EQ(button.interactable, c.after);
+        EXPECT_EQ(lock.activeSelf(), !c.after);
         world->destroy(e);
         frames(1);
     }

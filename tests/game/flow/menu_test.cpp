@@ -325,6 +325,21 @@ TEST_F(MenuTest, BrowsingWrapsAtBothEndsAndWaitsASecondBetweenPresses) {
     EXPECT_EQ(m().GunIndex, 0);
 }
 
+// Mended fault: a weapon browsed to on an earlier visit stayed shown beside the stored
+// one, so its name stood over the new picture and "Select" took the weapon not in view.
+TEST_F(MenuTest, TheShopOpensOnOneWeaponOnlyTheOneSelectTakes) {
+    openShopAt(1);
+    ASSERT_EQ(press("CarSelFun", "Left"), sk::PressResult::Clicked);  // to position 2
+    ASSERT_EQ(press("Menu_Function", "GunSelBack"), sk::PressResult::Clicked);
+    ASSERT_EQ(press("Menu_Function", "Shop"), sk::PressResult::Clicked);
+    for (std::size_t p = 0; p < m().GunSel.size(); ++p) {
+        EXPECT_EQ(shown(m().GunSel[p]), p == 1) << p;
+        EXPECT_EQ(shown(m().GunFeatures[p]), p == 1) << p;
+    }
+    ASSERT_EQ(press("Selection1", "Select"), sk::PressResult::Clicked);
+    EXPECT_EQ(prefs().getInt("TotalWeaponsInInventry"), 1);
+}
+
 // Mended fault: a stored shop position past the six weapons used to read outside the list.
 TEST_F(MenuTest, StoredWeaponPositionOutsideTheShopOpensOnTheFirst) {
     for (int stored : {6, -1, 2000000000}) {

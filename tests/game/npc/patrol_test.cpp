@@ -1,10 +1,11 @@
 // Watch and patrol: the route back and forth, one-waypoint and once-only routes, a spawned
-// soldier's run-in, the range after a hit, a watch that overrides the route, and the end of
-// a patrol at an ordered point.
+// soldier's run-in, reinforcements from a spawner, the range after a hit, a watch that
+// overrides the route, and the end of a patrol at an ordered point.
 
 #include <gtest/gtest.h>
 
 #include "platform/core/world.h"
+#include "platform/kit/npc_spawner.h"
 #include "platform/kit/waypoint_group.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "tests/game/npc/npc_level.h"
@@ -89,6 +90,55 @@ TEST_F(Patrolling, ASpawnedSoldierRunsToItsFirstWaypointAndWalksFromThere) {
     seconds(1);
     EXPECT_EQ(s.animState(), 1);
     EXPECT_FLOAT_EQ(s.nav->speed, 2);
+}
+
+// Reinforcements as a level's spawner sends them: each runs to the first waypoint and walks
+// the route from there on (none is held at its first waypoint by the spawner's order), and
+// no two start on one spot or share a spot by the route's points.
+TEST_F(Patrolling, ReinforcementsWalkTheirRouteFromTheirArrivalOnEachOnItsOwnSpot) {
+    placePlayer(vec3(0, 0, -25));
+    WaypointGroup& r = route({{-12, 0, 12}, {12, 0, 12}, {12, 0, 20}});
+    Entity& at = world->createEntity("Spawner");
+    at.transform().setPosition(vec3(0, 0, 0));
+    NpcSpawner& spawner = at.addComponent<NpcSpawner>();
+    spawner.waypointGroup = &r;
+    spawner.maxActive = 2;
+    spawner.totalToSpawn = 2;
+    spawner.firstSpawnDelay = 0.5f;
+    spawner.spawnInterval = 0.5f;  // the second comes while the first still stands there
+    int made = 0;
+    std::vector<Soldier> sent;
+    spawner.npcPrefab = [&](World&, vec3 feet, quat) -> Entity* {
+        sent.push_back(soldier("Reinforcement " + std::to_string(++made), 2, feet, 0, [](game::AI& ai) {
+            ai.spawned = true;  // as the reinforcement prefab has it
+            ai.walkSpeed = 2;
+        }));
+        return sent.back().entity;
+    };
+    seconds(1.2f);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_GE(distance(sent[0].ai->startPosition, sent[1].ai->startPosition), spawner.spacing - 1e-4f)
+        << "their spots by the first waypoint";
+
+    std::vector<std::vector<int>> seen(2);
+    runUntil(
+        [&] {
+            for (std::size_t k = 0; k < 2; ++k) {
+                int i = r.indexOf(sent[k].ai->curWayPoint.get());
+                if (i >= 0 && (seen[k].empty() || seen[k].back() != i)) seen[k].push_back(i);
+            }
+            return seen[0].size() >= 4 && seen[1].size() >= 4;
+        },
+        60);
+    for (std::size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_GE(seen[k].size(), 4u);
+        EXPECT_EQ(std::vector<int>(seen[k].begin(), seen[k].begin() + 4), (std::vector<int>{0, 1, 2, 1}));
+        EXPECT_FALSE(sent[k].ai->orderedMove) << "no standing order holds it";
+        EXPECT_TRUE(sent[k].ai->walkOnPatrol);
+        EXPECT_EQ(sent[k].animState(), 1) << "walks its rounds";
+    }
+    EXPECT_GE(distance(sent[0].ai->routeOffset, sent[1].ai->routeOffset), spawner.spacing - 1e-4f);
 }
 
 TEST_F(Patrolling, AHitWidensTheRangeSixFoldForSixSeconds) {

@@ -1,5 +1,5 @@
 // Start-up: what the enable sets, the spawn-chance roll, a soldier off the mesh, hunters,
-// and a restart by re-enabling.
+// a restart by re-enabling, and the moving animation that follows the real pace.
 
 #include <gtest/gtest.h>
 
@@ -101,6 +101,32 @@ TEST_F(Startup, ReEnablingMidShotRestartsTheStartUpAndTheSoldierFightsOn) {
     EXPECT_TRUE(s.ai->attackFinished) << "the cycle ended with the routines";
     ASSERT_TRUE(runUntil([&] { return s.ai->spawnTime > firstStart; }, 1));
     EXPECT_TRUE(runUntil([&] { return s.attack->shotsFired > shots + 1; }, 5));
+}
+
+// Sent running, a soldier shows the run only while its nav agent really goes that fast: held
+// up on the way (here its agent held to a slower pace) it walks or stands, though the order
+// and the path still stand.
+TEST_F(Startup, TheMovingAnimationFollowsTheSoldiersRealPace) {
+    struct Case {
+        float pace;
+        int shown;
+    };
+    for (const Case& c : {Case{6, 2}, Case{1, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(c.pace);
+        freshLevel();
+        placePlayer(vec3(0, 0, -25));
+        Soldier s = soldier("Runner", 1, vec3(-20, 0, 10), 0);
+        seconds(0.5f);
+        s.ai->GoToPosition(vec3(20, 0, 10), true);
+        seconds(0.5f);
+        ASSERT_EQ(s.animState(), 2) << "runs to the point";
+        for (int i = 0; i < 30; ++i) {  // the watch's steps give the run pace back each time
+            s.nav->speed = c.pace;
+            frames(1);
+        }
+        EXPECT_TRUE(s.nav->hasPath());
+        EXPECT_EQ(s.animState(), c.shown);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include "platform/ads/ad_networks.h"
@@ -136,6 +137,44 @@ TEST_F(SimulatedConsentTest, TheFormStaysUpForTheUsersRealViewingTimeAndErrorsRe
     EXPECT_EQ(loadError->message, "Form unavailable.");
     EXPECT_EQ(world->service<AdNetworks>().timeline().select({.network = AdNetworkId::Consent}).back().detail,
               "Form unavailable.");
+}
+
+// A scenario's answers: one per form shown, in the order given, the last one standing for
+// every later form; each keeps its form up for its own time. The update has a delay of its own.
+TEST_F(SimulatedConsentTest, GivenAnswersDecideEachFormInTurnAndTheLastOneStands) {
+    consent().setMode(ConsentMode::Required);
+    consent().setUser(ConsentUser::dismissing(0));  // would consent at once
+    consent().queueAnswer({false, 1.0f});
+    consent().queueAnswer({false, 0.5f});
+    update();
+    std::vector<float> upFor;
+    for (int i = 0; i < 4; ++i) {
+        auto form = load();
+        ASSERT_TRUE(form);
+        bool dismissed = false;
+        form->show([&](std::optional<FormError>) { dismissed = true; });
+        float up = 0;
+        while (!dismissed && up < 5) {
+            frames(1);
+            up += 1.0f / 60;
+        }
+        upFor.push_back(std::round(up * 10) / 10);
+    }
+    EXPECT_EQ(upFor, (std::vector<float>{1.0f, 0.5f, 0.5f, 0.5f}));
+    EXPECT_EQ(consent().consentStatus(), ConsentStatus::Required);
+    EXPECT_EQ(consent().dismissals(), 4);
+
+    consent().queueAnswer({true, 0});
+    showAndDismiss(*load());
+    EXPECT_EQ(consent().consentStatus(), ConsentStatus::Obtained);
+
+    consent().setUpdateLatency(3);
+    bool answered = false;
+    consent().requestConsentInfoUpdate({}, [&](std::optional<FormError>) { answered = true; });
+    seconds(2.9f);
+    EXPECT_FALSE(answered);
+    seconds(0.2f);
+    EXPECT_TRUE(answered);
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include "platform/calendar/calendar.h"
 #include "platform/calendar/register_calendar.h"
+#include "platform/calendar/wall_clock.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene_file.h"
+#include "platform/ui/image.h"
+#include "platform/ui/text.h"
 #include "tests/support/world_fixture.h"
 
 namespace sk::testing {
@@ -96,6 +99,86 @@ TEST_F(Calendar, NoRewardsNoClaimAndAStoredDayOutsideTheListStartsOver) {
     cal->rewards.clear();
     EXPECT_EQ(cal->claim(), std::nullopt);
     EXPECT_TRUE(claims.empty());
+}
+
+// The panel a player reads: every tile its day's amount and picture, the days of this round
+// claimed, today's day marked, and a line that says what waits or when the next comes.
+class CalendarPanel : public Calendar {
+protected:
+    void SetUp() override {
+        Calendar::SetUp();
+        Entity& panel = cal->entity();
+        for (int d = 1; d <= 3; ++d) {
+            Entity& tile = world->createEntity("Day " + std::to_string(d), &panel.transform());
+            world->createEntity("Amount", &tile.transform()).addComponent<Text>();
+            world->createEntity("Picture", &tile.transform()).addComponent<Image>();
+            world->createEntity("Claimed", &tile.transform());
+            world->createEntity("Today", &tile.transform());
+            cal->dayTiles.emplace_back(&tile);
+        }
+        status = &world->createEntity("Status", &panel.transform()).addComponent<Text>();
+        cal->status = status;
+    }
+    // Per day: 'c' claimed, 't' today, '.' neither.
+    std::string marks() {
+        std::string out;
+        for (auto& tile : cal->dayTiles) {
+            bool claimed = tile->transform().find("Claimed")->entity().activeSelf();
+            bool today = tile->transform().find("Today")->entity().activeSelf();
+            out += claimed && today ? 'C' : claimed ? 'c' : today ? 't' : '.';
+        }
+        return out;
+    }
+    Text* status = nullptr;
+};
+
+TEST_F(CalendarPanel, ShowsTheRoundsClaimedDaysTodayAndWhatComesNext) {
+    cal->showDays();
+    EXPECT_EQ(marks(), "t..");
+    EXPECT_EQ(status->text, "Day 1: 50 Coins waiting");
+    auto& day3 = *cal->dayTiles[2];
+    EXPECT_EQ(day3.transform().find("Amount")->entity().getComponent<Text>()->text, "Gold Bar");
+    EXPECT_EQ(day3.transform().find("Picture")->entity().getComponent<Image>()->sprite, "bar");
+
+    cal->claim();
+    EXPECT_EQ(marks(), "C..");
+    EXPECT_EQ(status->text, "Claimed today. Day 2 comes tomorrow");
+    EXPECT_EQ(cal->claim(), std::nullopt);
+    EXPECT_EQ(status->text, "Claimed today. Day 2 comes tomorrow");
+
+    for (int d = 2; d <= 3; ++d) {
+        clock += hours(24);
+        cal->claim();
+    }
+    EXPECT_EQ(marks(), "ccC");
+    clock += hours(24);
+    cal->showDays();
+    EXPECT_EQ(marks(), "t..") << "a new round";
+}
+
+TEST_F(CalendarPanel, OpeningThePanelShowsTheDaysAsTheyStandWithoutTheLastRewardsNotice) {
+    Entity& notice = world->createEntity("Reward", &cal->entity().transform());
+    cal->rewardPanel = &notice;
+    cal->claim();
+    notice.setActive(true);  // as the game's hook leaves it
+    cal->entity().setActive(false);
+    clock += hours(24);
+    cal->entity().setActive(true);
+    EXPECT_FALSE(notice.activeSelf());
+    EXPECT_EQ(marks(), "ct.");
+    EXPECT_EQ(status->text, "Day 2: 100 Coins waiting");
+}
+
+TEST(CalendarClock, TheWorldsWallClockCanBeMovedOn) {
+    World world;
+    auto& daily = world.createEntity("Daily").addComponent<DailyRewardCalendar>();
+    daily.rewards = {{"Coins", 5, "c"}};
+    const SystemTime noon = localNoon(2026, 6, 15);
+    world.service<WallClock>().setSource([noon] { return noon; });
+    EXPECT_EQ(daily.claim(), 1);
+    EXPECT_EQ(daily.claim(), std::nullopt);
+    world.service<WallClock>().advance(hours(13));
+    EXPECT_EQ(daily.claim(), 1) << "the next day, round again";
 }
 
 TEST(CalendarTypes, RewardsAuthorFromData) {

@@ -37,7 +37,9 @@ protected:
     int made = 0;
 };
 
-TEST_F(Spawner, ASoldierGetsItsSettingsBeforeItsFirstEnableAndRunsToTheRoute) {
+// A route soldier gets no move order: a standing one would hold it at one spot for good,
+// while its own start-up runs it to its first waypoint and walks the route from there.
+TEST_F(Spawner, ASoldierGetsItsSettingsBeforeItsFirstEnableAndNoOrderThatWouldPinIt) {
     spawner->firstWaypoint = 1;
     TestAgent* a = static_cast<TestAgent*>(spawner->spawnOne());
     ASSERT_NE(a, nullptr);
@@ -48,24 +50,48 @@ TEST_F(Spawner, ASoldierGetsItsSettingsBeforeItsFirstEnableAndRunsToTheRoute) {
     EXPECT_FALSE(a->standWatch);
     EXPECT_FALSE(a->huntPlayer);
     EXPECT_EQ(a->spawnRuns, 1);
-    ASSERT_EQ(a->orders.size(), 1u);
-    EXPECT_EQ(a->orders[0].position, vec3(10, 0, 5));  // list index firstWaypoint
-    EXPECT_TRUE(a->orders[0].run);
+    EXPECT_TRUE(a->orders.empty());
     EXPECT_EQ(a->transform().position(), vec3(-5, 0, 0));
+    EXPECT_EQ(a->routeOffset, vec3(0));
 }
 
-TEST_F(Spawner, HuntersRunAtThePlayerAndAMissingWaypointKeepsTheSoldierAtTheSpawner) {
+TEST_F(Spawner, HuntersRunAtThePlayerAndAMissingWaypointLeavesTheSoldierAtTheSpawner) {
     spawner->huntPlayer = true;
     TestAgent* hunter = static_cast<TestAgent*>(spawner->spawnOne());
     ASSERT_NE(hunter, nullptr);
     EXPECT_TRUE(hunter->huntPlayer);
-    EXPECT_EQ(hunter->orders.at(0).position, rig.player->transform().position());
+    ASSERT_EQ(hunter->orders.size(), 1u);
+    EXPECT_EQ(hunter->orders[0].position, rig.player->transform().position());
+    EXPECT_TRUE(hunter->orders[0].run);
 
+    hunter->entity().setActive(false);  // out of the way of the next one
     spawner->huntPlayer = false;
     spawner->firstWaypoint = 3;  // one past the end of the route
     TestAgent* lost = static_cast<TestAgent*>(spawner->spawnOne());
     ASSERT_NE(lost, nullptr);
-    EXPECT_EQ(lost->orders.at(0).position, vec3(-5, 0, 0));
+    EXPECT_TRUE(lost->orders.empty());
+    EXPECT_EQ(lost->transform().position(), vec3(-5, 0, 0));
+}
+
+// Soldiers that come while the earlier ones still stand by the spawner start around it,
+// each `spacing` from every other, and each takes a lane of its own along the route.
+TEST_F(Spawner, SoldiersStartApartAndWalkTheRouteOnLanesOfTheirOwn) {
+    std::vector<NpcAgent*> made;
+    for (int i = 0; i < 4; ++i) made.push_back(spawner->spawnOne());
+    for (std::size_t i = 0; i < made.size(); ++i)
+        for (std::size_t j = i + 1; j < made.size(); ++j) {
+            EXPECT_GE(distance(made[i]->transform().position(), made[j]->transform().position()),
+                      spawner->spacing - 1e-4f)
+                << i << " and " << j;
+            EXPECT_GE(distance(made[i]->routeOffset, made[j]->routeOffset), spawner->spacing - 1e-4f);
+        }
+    EXPECT_EQ(made[0]->transform().position(), vec3(-5, 0, 0)) << "the first stands at the spawner itself";
+
+    // a lane is free again once its soldier is gone
+    vec3 lane = made[1]->routeOffset;
+    world->destroy(made[1]->entity());
+    frames(1);
+    EXPECT_EQ(spawner->spawnOne()->routeOffset, lane);
 }
 
 TEST_F(Spawner, KeepsAtMostMaxActiveAliveAndRefillsAfterADeath) {

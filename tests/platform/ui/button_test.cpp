@@ -22,6 +22,11 @@ struct Menu : Component {
     void Menu_Function(std::string btn) { calls.push_back(btn); }
     void Level_Selection_Fun(Entity& lvl) { calls.push_back("level " + lvl.name()); }
     void Share() { calls.push_back("share"); }
+    Routine Reward(std::string what) {
+        calls.push_back("reward " + what + " asked");
+        co_await wait(1);
+        calls.push_back("reward " + what + " paid");
+    }
 };
 struct GameMenu : Menu {};
 
@@ -62,6 +67,7 @@ protected:
         methods.add<Menu>("Menu_Function", &Menu::Menu_Function);
         methods.add<Menu>("Level_Selection_Fun", &Menu::Level_Selection_Fun);
         methods.add<Menu>("Share", &Menu::Share);
+        methods.add<Menu>("Reward", &Menu::Reward);
         Entity& canvas = world->createEntity("Canvas");
         menu = &canvas.addComponent<Menu>();
         world->createEntity("Panel", &canvas.transform());
@@ -189,6 +195,42 @@ TEST_F(ButtonTest, PressFindsTheActiveButtonByMethodAndArgument) {
     locked.interactable = true;
     EXPECT_EQ(pressButton(*world, "Level_Selection_Fun", "14"), PressResult::Clicked);
     EXPECT_EQ(menu->calls, (std::vector<std::string>{"Play", "level 14"}));
+}
+
+// A bound routine runs on the component it was called on, so it ends with that component.
+TEST_F(ButtonTest, ABoundRoutineRunsOnItsComponent) {
+    Button& b = button("Watch", R"({"target": "Canvas", "component": "Menu", "method": "Reward", "arg": "video"})");
+    EXPECT_TRUE(b.click());
+    EXPECT_EQ(menu->calls, std::vector<std::string>{"reward video asked"});
+    seconds(1.1f);
+    EXPECT_EQ(menu->calls, (std::vector<std::string>{"reward video asked", "reward video paid"}));
+
+    b.click();
+    menu->setEnabled(false);
+    seconds(1.1f);
+    EXPECT_EQ(menu->calls.back(), "reward video asked") << "stopped with its component";
+}
+
+// The phone's back key presses the back button drawn on top: a later sibling over an
+// earlier one, a child over its parent; hidden ones and unmarked ones are passed over.
+TEST_F(ButtonTest, TheBackKeyPressesTheTopmostShownBackButton) {
+    EXPECT_EQ(pressBackKey(*world), PressResult::NotFound);
+    auto back = [&](const char* name, const char* key) {
+        Button& b = button(name, (std::string(R"({"target": "Canvas", "component": "Menu", "method": "Menu_Function",
+                                              "arg": ")") + key + "\"}").c_str());
+        b.backKey = true;
+        return &b;
+    };
+    Button* settings = back("Settings Back", "Sett_Back");
+    Button* notice = back("Notice OK", "Ok");
+    world->createEntity("Over", &notice->entity().transform()).addComponent<Button>();  // on top, not a back button
+
+    EXPECT_EQ(pressBackKey(*world), PressResult::Clicked);
+    notice->entity().setActive(false);
+    EXPECT_EQ(pressBackKey(*world), PressResult::Clicked);
+    settings->interactable = false;
+    EXPECT_EQ(pressBackKey(*world), PressResult::NotInteractable);
+    EXPECT_EQ(menu->calls, (std::vector<std::string>{"Ok", "Sett_Back"}));
 }
 
 TEST_F(ButtonTest, SceneFileBindsLevelButtonsToTheMenu) {

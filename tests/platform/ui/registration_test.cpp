@@ -41,10 +41,15 @@ TEST_F(UiRegistrationTest, SceneDataReachesEveryWidgetField) {
                                              "offset": [-10.0, 10.0]})"));
     const PixelRect placed = rect.placeIn({vec2(0), vec2(1280, 720)});
     EXPECT_EQ(placed.min, vec2(1070, 10)) << "top-right corner, 10 px in";
+    expectFieldsRoundTrip(*world, rect, "UiRect", Json::parse(R"({"stretch": true})"));
+    const PixelRect screen{vec2(0), vec2(960, 720)};
+    EXPECT_EQ(rect.placeIn(screen).size, screen.size) << "a stretched rect fills its parent at any shape";
 
     auto& button = e.addComponent<Button>();
-    expectFieldsRoundTrip(*world, button, "Button", Json::parse(R"({"interactable": false, "onClick": []})"));
+    expectFieldsRoundTrip(*world, button, "Button",
+                          Json::parse(R"({"interactable": false, "onClick": [], "backKey": true})"));
     EXPECT_FALSE(button.interactable);
+    EXPECT_TRUE(button.backKey);
 }
 
 }  // namespace
