@@ -192,7 +192,8 @@ void World::queueStart(Component& c) {
 
 void World::runStarts() {
     if (startQueue_.empty()) return;
-    std::vector<Component*> batch;
+    // the batch keeps its room from frame to frame, and hands it back to the queue
+    std::vector<Component*>& batch = startBatch_;
     batch.swap(startQueue_);
     std::sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
     for (Component* c : batch) {
@@ -202,6 +203,7 @@ void World::runStarts() {
         c->started_ = true;
         c->start();
     }
+    batch.clear();
 }
 
 void World::runUpdates() {
@@ -298,7 +300,10 @@ void World::collectDestroy(Entity& e, std::vector<Entity*>& out) {
 void World::processDestroys() {
     // Calls during destruction may ask for more destruction; keep going until none is left.
     while (!destroyComponents_.empty() || !destroyEntities_.empty()) {
-        std::vector<Component*> comps;
+        // Batches taken out of their members and put back, so they keep their room and a
+        // destruction called from a destroyed call finds none in use.
+        std::vector<Component*> comps = std::move(componentBatch_);
+        comps.clear();
         comps.swap(destroyComponents_);
         for (Component* c : comps) {
             Entity& e = c->entity();
@@ -312,13 +317,16 @@ void World::processDestroys() {
             doomedComponents_.push_back(std::move(*it));
             e.components_.erase(it);
         }
-        std::vector<Entity*> roots;
+        std::vector<Entity*> roots = std::move(entityBatch_);
+        roots.clear();
         roots.swap(destroyEntities_);
         for (Entity* e : roots) {
             Transform* p = e->transform().parent();
             if (e->expired() || (p && p->entity().destroyRequested_)) continue;  // went, or goes with its parent
             destroyNow(*e);
         }
+        componentBatch_ = std::move(comps);
+        entityBatch_ = std::move(roots);
     }
     sweepUpdateList();
     freeDestroyed();
@@ -376,6 +384,10 @@ void World::freeDestroyed() {
     comps.clear();
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) (*it)->components_.clear();
     for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) delete *it;
+    // the lists keep their room for the next frame's
+    doomed.clear();
+    if (doomed_.empty()) doomed_.swap(doomed);
+    if (doomedComponents_.empty()) doomedComponents_.swap(comps);
 }
 
 void World::destroyScene(int sceneId) {

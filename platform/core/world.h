@@ -182,9 +182,9 @@ private:
     std::size_t updatePass_ = 0;  // the pass's position while it runs
     bool updatePassRunning_ = false;
     std::uint32_t nextOrder_ = 1;
-    std::vector<Component*> startQueue_;
-    std::vector<Entity*> destroyEntities_;
-    std::vector<Component*> destroyComponents_;
+    std::vector<Component*> startQueue_, startBatch_;
+    std::vector<Entity*> destroyEntities_, entityBatch_;
+    std::vector<Component*> destroyComponents_, componentBatch_;
     // Destroyed this frame, freed together once every destroyed call has run: one pass
     // over the lists for any number of them.
     std::vector<Entity*> doomed_;
