@@ -13,6 +13,7 @@ struct PlayCommand {
     std::string prefsPath;  // empty: the default store
     std::optional<int> level;
     bool autopilot = false;
+    bool mute = false;
     std::vector<std::pair<double, std::string>> screenshots;  // seconds, PNG file
     std::optional<double> quitAfter;
     bool stats = false;

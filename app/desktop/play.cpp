@@ -13,11 +13,13 @@
 
 #include "app/desktop/ad_overlay.h"
 #include "app/desktop/batch2d.h"
+#include "app/desktop/store_notice.h"
 #include "app/desktop/controls.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/hud_effects.h"
 #include "app/desktop/key_map.h"
 #include "app/desktop/scaled_target.h"
+#include "app/desktop/sound.h"
 #include "app/desktop/ui_draw.h"
 #include "app/desktop/ui_layout.h"
 #include "platform/ads/ad_networks.h"
@@ -32,6 +34,7 @@
 #include "platform/kit/player_controller.h"
 #include "platform/kit/shot.h"
 #include "platform/kit/weapon_inventory.h"
+#include "platform/media/audio_output.h"
 #include "platform/ui/button.h"
 #include "platform/ui/button_press.h"
 #include "platform/ui/cursor.h"
@@ -218,6 +221,7 @@ public:
         world_ = host_.makeWorld();
         if (!world_) return Status::error("the game could not make its world");
         world_->service<Application>().setBackend(std::make_unique<DesktopApplicationBackend>());
+        if (!options_.mute) openSound(*world_);
         scriptAdShows(*world_, options_);
         return host_.boot(*world_, options_.level);
     }
@@ -240,6 +244,8 @@ public:
         if (options_.quitAfter) return runTime_ < *options_.quitAfter;
         return options_.screenshots.empty() || !pendingShots_.empty();
     }
+
+    int progressSaved() { return progressSavedAtEnd(world_->prefs()); }
 
     Status outcome() const {
         if (!error_.empty()) return Status::error(error_);
@@ -404,6 +410,7 @@ private:
         host_.beforeFrame(w);
         controls_.beforeStep(w, dt);
         w.step(dt);
+        if (auto* sound = w.findService<AudioPlayback>()) sound->sync();
         controls_.afterStep();
         runTime_ += dt;
         // Said once per scene, so a player (or a script driving the window) knows where the game is.
@@ -508,6 +515,7 @@ private:
         if (options_.stats) ui.stats = stats_.lines(quality, vec2(viewPixels));
         batch_.begin(size);
         drawUi(batch_, ui);
+        drawStoreNotice(batch_, w.prefs(), size);
         batch_.end();
     }
 
@@ -586,6 +594,7 @@ int play(const PlayOptions& given, GameHost& host) {
         dt = std::min(wall, kLongestStep);
         last = now;
     }
+    if (int lost = session.progressSaved()) return lost;
     if (Status st = session.outcome(); !st) return fail(st.message());
     return 0;
 }

@@ -29,6 +29,7 @@ struct ScreenshotRequest {
 struct PlayOptions {
     std::optional<int> level;  // start straight in this mission
     bool autopilot = false;    // the host drives the input; the keyboard is not attached
+    bool mute = false;         // no audio device is opened
     // Each taken once its time is reached; without quitAfter the run ends after the last.
     std::vector<ScreenshotRequest> screenshots;
     std::optional<double> quitAfter;  // seconds of run time
@@ -64,8 +65,9 @@ public:
 
 // Runs until the window closes, the game quits, quitAfter is reached or (without it) the
 // last screenshot is taken. 0 when the run went as asked (every screenshot was written),
-// 1 otherwise, with the reason on stderr: also at once when there is no display to open a
-// window on ("no display"), rather than running where nobody can see it.
+// 3 when it ends with progress the prefs store could not save, 1 otherwise, with the
+// reason on stderr: also at once when there is no display to open a window on ("no
+// display"), rather than running where nobody can see it.
 int play(const PlayOptions& options, GameHost& host);
 
 }  // namespace sk::desktop

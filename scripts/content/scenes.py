@@ -203,12 +203,22 @@ def menu_scene():
         panel("NoCash", [label("Message", "Not enough cash")], active=False, size=(420, 200), colour=OPAQUE),
     ], active=False)
 
-    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -160), font=36),
-                                      button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-135, -70)),
-                                      button("Music On", "MUSIC ON", menu_call("On"), offset=(135, -70))] +
-                     quality_buttons(10) +
-                     [button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 130), back=True)],
-                     active=False, size=(600, 420), colour=OPAQUE, components=[quality_options()])
+    def volume_row(name, group, caption, y):
+        """The label shows the volume; its buttons step it (VolumeSetting, in the prefs store)."""
+        here = "Canvas/SettingPanal/" + name
+        setting = comp("VolumeSetting", {"group": group, "caption": caption, "label": here, "click": "Audio/Click"})
+        return [label(name, caption, offset=(0, y), size=(260, 44), font=24, extra=[setting]),
+                button(name + " Softer", "-", binding(here, "VolumeSetting", "Softer"), offset=(-190, y), size=(64, 52)),
+                button(name + " Louder", "+", binding(here, "VolumeSetting", "Louder"), offset=(190, y), size=(64, 52))]
+
+    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -225), font=36)] +
+                     volume_row("Music Volume", "music", "MUSIC", -145) +
+                     volume_row("Effects Volume", "effects", "EFFECTS", -80) +
+                     [button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-135, -10)),
+                      button("Music On", "MUSIC ON", menu_call("On"), offset=(135, -10))] +
+                     quality_buttons(60) +
+                     [button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 175), back=True)],
+                     active=False, size=(600, 560), colour=OPAQUE, components=[quality_options()])
 
     daily = calendar_panel()
 
