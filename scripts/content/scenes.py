@@ -211,14 +211,14 @@ def menu_scene():
                 button(name + " Softer", "-", binding(here, "VolumeSetting", "Softer"), offset=(-190, y), size=(64, 52)),
                 button(name + " Louder", "+", binding(here, "VolumeSetting", "Louder"), offset=(190, y), size=(64, 52))]
 
-    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -225), font=36)] +
-                     volume_row("Music Volume", "music", "MUSIC", -145) +
-                     volume_row("Effects Volume", "effects", "EFFECTS", -80) +
-                     [button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-135, -10)),
-                      button("Music On", "MUSIC ON", menu_call("On"), offset=(135, -10))] +
-                     quality_buttons(60) +
-                     [button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 175), back=True)],
-                     active=False, size=(600, 560), colour=OPAQUE, components=[quality_options()])
+    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -205), font=36)] +
+                     volume_row("Music Volume", "music", "MUSIC", -130) +
+                     volume_row("Effects Volume", "effects", "EFFECTS", -66) +
+                     [button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-135, 2)),
+                      button("Music On", "MUSIC ON", menu_call("On"), offset=(135, 2))] +
+                     quality_buttons(70) +
+                     [button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 160), back=True)],
+                     active=False, size=(600, 520), colour=OPAQUE, components=[quality_options()])
 
     daily = calendar_panel()
 
