@@ -20,7 +20,9 @@
 #include "platform/kit/input_mapper.h"
 #include "platform/kit/npc_agent.h"
 #include "platform/physics/colliders.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/method_registry.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
 
@@ -214,14 +216,37 @@ TEST_F(PlayTest, TheStatsReadoutIsDrawnOnlyWhenAskedFor) {
     EXPECT_EQ(readout(false), 0);
 }
 
+class Counter : public Component {
+public:
+    void Count() { ++count; }
+    int count = 0;
+};
+
 // A controller plugged in while the game runs: its right trigger fires, X reloads and the
-// left stick walks forward, through the same actions the keyboard reaches.
-TEST_F(PlayTest, AControllerPluggedInDrivesTheKeyboardsActions) {
+// left stick walks forward, through the same actions the keyboard reaches; with the
+// pointer free the stick has moved it, and A clicks the button under it.
+TEST_F(PlayTest, AControllerPluggedInDrivesTheKeyboardsActionsAndThePointer) {
     RangeHost host;
     SDL_Joystick* pad = nullptr;
     std::optional<bool> fire, reload;
     std::optional<float> forward;
+    Counter* clicks = nullptr;
     host.each = [&](World& w, int frame) {
+        if (frame == 1) {
+            w.types().add<Counter>("Counter");
+            w.service<MethodRegistry>().add<Counter>("Count", &Counter::Count);
+            Entity& top = w.createEntity("top half");  // where the stick takes the pointer from the middle
+            UiRect& r = top.addComponent<UiRect>();
+            r.anchor = r.pivot = {0.5f, 0};
+            r.size = {4000, 350};
+            top.addComponent<Image>();
+            clicks = &top.addComponent<Counter>();
+            ButtonBinding b;
+            b.target = &top;
+            b.component = "Counter";
+            b.method = "Count";
+            top.addComponent<Button>().onClick = {b};
+        }
         if (frame == 3) {
             SDL_VirtualJoystickDesc desc{};
             desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
@@ -244,8 +269,11 @@ TEST_F(PlayTest, AControllerPluggedInDrivesTheKeyboardsActions) {
             fire = in->held(Action::Fire);
             reload = in->held(Action::Reload);
             forward = in->axis(Axis::MoveY);
-            w.service<Application>().quit();
+            SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTY, 0);
+            SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
         }
+        if (frame == 13) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
+        if (frame == 16) w.service<Application>().quit();
     };
     PlayOptions o;
     o.width = 320;
@@ -254,6 +282,8 @@ TEST_F(PlayTest, AControllerPluggedInDrivesTheKeyboardsActions) {
     EXPECT_EQ(fire, true);
     EXPECT_EQ(reload, true);
     EXPECT_EQ(forward, 1.0f);
+    ASSERT_NE(clicks, nullptr);
+    EXPECT_EQ(clicks->count, 1);
 }
 
 void tap(SDL_Keycode key) {
