@@ -5,6 +5,7 @@
 // the view as it turns, the death fade, and the red rim of low health. It reads the kit's
 // hit feed and the player; what it returns is only what to draw now.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 

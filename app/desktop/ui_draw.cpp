@@ -1,9 +1,10 @@
 #include "app/desktop/ui_draw.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
+#include <string>
 #include <tuple>
 #include <string_view>
 
@@ -336,7 +337,7 @@ void drawLock(Batch2D& b, const PixelRect& r, vec4 colour, float s) {
 }
 
 // The HUD's little signs: a first-aid cross, cartridges, a target, a clock.
-void drawIcon(Batch2D& b, const PixelRect& r, vec4 colour, std::string_view sprite, float s) {
+void drawIcon(Batch2D& b, const PixelRect& r, vec4 colour, std::string_view sprite) {
     const vec2 c = centreOf(r);
     const float u = std::min(r.size.x, r.size.y) / 2;
     const BoxStyle crisp{u * 0.12f};
@@ -363,7 +364,6 @@ void drawIcon(Batch2D& b, const PixelRect& r, vec4 colour, std::string_view spri
         b.box(c + vec2(0, -u * 0.25f), vec2(u * 0.08f, u * 0.3f), 0, {u * 0.08f}, colour);
         b.box(c + vec2(u * 0.18f, 0), vec2(u * 0.24f, u * 0.08f), 0, {u * 0.08f}, colour);
     }
-    (void)s;
 }
 
 void drawImage(Batch2D& b, const UiItem& item, ButtonState state, vec2 window, float time, float s) {
@@ -380,7 +380,7 @@ void drawImage(Batch2D& b, const UiItem& item, ButtonState state, vec2 window, f
     }
     if (sprite.starts_with("coins")) return drawCoins(b, r, c, sprite, s);
     if (sprite.starts_with("weapon_")) return drawWeapon(b, r, c, sprite, s);
-    if (sprite.starts_with("icon_")) return drawIcon(b, r, c, sprite, s);
+    if (sprite.starts_with("icon_")) return drawIcon(b, r, c, sprite);
     if (sprite == "lock") return drawLock(b, r, c, s);
     if (sprite == "frame") {
         const float pulse = 0.75f + 0.25f * std::sin(time * 3);

@@ -230,7 +230,8 @@ TEST_F(PlayTest, AControllerPluggedInDrivesTheKeyboardsActionsAndThePointer) {
     SDL_Joystick* pad = nullptr;
     std::optional<bool> fire, reload;
     std::optional<float> forward;
-    Counter* clicks = nullptr;
+    Counter* counter = nullptr;
+    std::optional<int> clicks;  // read while the world stands
     host.each = [&](World& w, int frame) {
         if (frame == 1) {
             w.types().add<Counter>("Counter");
@@ -240,7 +241,7 @@ TEST_F(PlayTest, AControllerPluggedInDrivesTheKeyboardsActionsAndThePointer) {
             r.anchor = r.pivot = {0.5f, 0};
             r.size = {4000, 350};
             top.addComponent<Image>();
-            clicks = &top.addComponent<Counter>();
+            counter = &top.addComponent<Counter>();
             ButtonBinding b;
             b.target = &top;
             b.component = "Counter";
@@ -273,7 +274,10 @@ TEST_F(PlayTest, AControllerPluggedInDrivesTheKeyboardsActionsAndThePointer) {
             SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 1);
         }
         if (frame == 13) SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_A, 0);
-        if (frame == 16) w.service<Application>().quit();
+        if (frame == 16) {
+            clicks = counter->count;
+            w.service<Application>().quit();
+        }
     };
     PlayOptions o;
     o.width = 320;
@@ -282,8 +286,7 @@ TEST_F(PlayTest, AControllerPluggedInDrivesTheKeyboardsActionsAndThePointer) {
     EXPECT_EQ(fire, true);
     EXPECT_EQ(reload, true);
     EXPECT_EQ(forward, 1.0f);
-    ASSERT_NE(clicks, nullptr);
-    EXPECT_EQ(clicks->count, 1);
+    EXPECT_EQ(clicks, 1);
 }
 
 void tap(SDL_Keycode key) {
