@@ -27,8 +27,26 @@ using scenario::Failure;
 Component* firstOfType(World& world, std::string_view typeName) {
     const TypeInfo* info = world.types().find(typeName);
     if (!info) return nullptr;
-    for (Component* c : world.findObjectsOfType<Component>())
-        if (std::type_index(typeid(*c)) == info->type) return c;
+    // one on a shown entity first; else one on a hidden panel, which a line may still call
+    for (bool includeInactive : {false, true})
+        for (Component* c : world.findObjectsOfType<Component>(includeInactive))
+            if (std::type_index(typeid(*c)) == info->type) return c;
+    return nullptr;
+}
+
+namespace {
+Entity* findNamed(Entity& e, std::string_view name) {
+    if (e.name() == name) return &e;
+    for (Transform* child : e.transform().children())
+        if (Entity* found = findNamed(child->entity(), name)) return found;
+    return nullptr;
+}
+}  // namespace
+
+Entity* entityNamed(World& world, std::string_view name) {
+    if (Entity* shown = world.find(name)) return shown;
+    for (Entity* root : world.rootEntities())
+        if (Entity* found = findNamed(*root, name); found && !found->destroyed()) return found;
     return nullptr;
 }
 
@@ -270,7 +288,7 @@ void ScenarioHost::call(World& world, const Command& c, std::vector<Failure>& fa
     const std::string arg = c.word("ARG");
     Entity* argEntity = nullptr;
     if (m->arg == MethodArg::Entity) {
-        argEntity = world.find(arg);
+        argEntity = entityNamed(world, arg);
         if (!argEntity) {
             fail(failures, c, "an entity named " + arg, "none");
             return;

@@ -49,8 +49,11 @@ private:
     PlayerDriver player_;                   // kill, die, pickup, input, teleport
 };
 
-// The first live component registered under that type name, or null.
+// The first live component registered under that type name (one on an active entity before
+// one on an inactive one), or null.
 Component* firstOfType(World& world, std::string_view typeName);
+// The entity of that name, an active one first, or null.
+Entity* entityNamed(World& world, std::string_view name);
 // The entity at a path from the scene roots ("Canvas/Cash"), live entities only.
 Entity* entityAtPath(World& world, std::string_view path);
 

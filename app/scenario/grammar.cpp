@@ -165,7 +165,8 @@ std::vector<Form> makeForms() {
          {gameName("TYPE.OPERATION", "the operation", GameName::TypeOperation), optional(text("ARG", "the argument"))},
          Phase::AfterBoot,
          "call an operation registered for buttons (every public one of the ad manager, the share and consent "
-         "components and the calendar) on the first live component of that type"},
+         "components and the calendar) on the first live component of that type, one on a shown entity before one on "
+         "a hidden panel; an entity argument is found by its name"},
         {Verb::Back, "back", {}, Phase::AfterBoot,
          "the phone's back key (Esc in the window): press the topmost shown button marked as the back key; none "
          "shown fails the scenario"},
@@ -206,7 +207,7 @@ std::vector<Form> makeForms() {
          {lit("static"), gameName("NAME", "the static", GameName::Static), text("VALUE", "the value")},
          Phase::AfterBoot, "a shared static, e.g. `GameManager.HeadSho`"},
         {Verb::ExpectField, "expect", {lit("field"), typeField, text("VALUE", "the value")}, Phase::AfterBoot,
-         "a field of the first live component of that type; numbers compare within 0.0001"},
+         "a field of the first live component of that type (as `call` finds it); numbers compare within 0.0001"},
         {Verb::ExpectCount, "expect",
          {lit("count"), gameName("TYPE", "the type", GameName::Type), integer("N", "the count", 0, 1e6)},
          Phase::AfterBoot, "N live, enabled components of that type"},
