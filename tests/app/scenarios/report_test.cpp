@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "tests/app/scenarios/played.h"
 
@@ -82,6 +83,26 @@ TEST(Report, HoldsTheStoresOwnEvents) {
     EXPECT_EQ(store[0]["event"], "moved-aside");
     EXPECT_EQ(store[0]["level"], "error");
     EXPECT_THAT(store[0]["text"].get<std::string>(), HasSubstr("moved it aside"));
+}
+
+// docs/scenarios.md names every field the report holds, and every field of a soldier, the
+// player and an ad timeline entry.
+TEST(Report, EveryFieldIsInTheDocs) {
+    std::ifstream in(SKIRMISH_DOCS_DIR "/scenarios.md");
+    const std::string doc{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string table = doc.substr(doc.find("## The report"));
+    test_support::Played run;
+    ASSERT_TRUE(run.play("pref Level_No 1\nboot \"Obstacle Course Test\"\nwait 2\n"));
+    const json r = run.report();
+    auto documented = [&](const json& object, const std::string& what) {
+        for (const auto& [key, value] : object.items())
+            EXPECT_THAT(table, HasSubstr("`" + key + "`")) << what << " field " << key << " is not in the docs";
+    };
+    documented(r, "the report's");
+    documented(r["soldiers"][0], "a soldier's");
+    documented(r["player"], "the player's");
+    documented(r["player"]["weapon"], "the weapon's");
+    documented(r["ads"][0], "an ad entry's");
 }
 
 }  // namespace
