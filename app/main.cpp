@@ -66,11 +66,9 @@ int runScenario(const std::string& file, const std::string& reportPath, const st
     if (prefs) options.prefsPath = *prefs;
     options.storeProblems = stderr;
     if (seed) {
-        // --seed stands in front of the scenario's own seed line
-        sk::scenario::Command c;
-        c.name = "seed";
-        c.args = {std::to_string(*seed)};
-        parsed->commands.insert(parsed->commands.begin(), c);
+        // --seed stands in front of the scenario's own seed line, read as that line is
+        auto line = sk::scenario::parse("seed " + std::to_string(*seed));
+        parsed->commands.insert(parsed->commands.begin(), line->commands.front());
     }
     sk::app::ScenarioHost host(options);
     sk::scenario::Runner runner(host);
@@ -93,6 +91,7 @@ int runScenario(const std::string& file, const std::string& reportPath, const st
     if (report && runner.world()) {
         nlohmann::json r = sk::app::makeReport(*runner.world(), *runner.logs(), runner.failures(), runner.realTime(),
                                                sk::app::gameStatics());
+        r["seed"] = runner.seed();
         if (!saved) {
             r["ok"] = false;
             r["problem"] = saved.message();

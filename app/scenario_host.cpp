@@ -218,7 +218,12 @@ FieldRead readTypeField(World& world, const std::string& typeDotField) {
         r.problem = "no live " + type;
         return r;
     }
-    r.value = info->field(field)->write(*r.component);
+    const FieldInfo* f = info->field(field);
+    if (!f) {
+        r.problem = type + " has no field " + field;
+        return r;
+    }
+    r.value = f->write(*r.component);
     return r;
 }
 
@@ -285,6 +290,10 @@ void ScenarioHost::call(World& world, const Command& c, std::vector<Failure>& fa
         return;
     }
     const BoundMethod* m = world.service<MethodRegistry>().find(info->type, op);
+    if (!m) {
+        fail(failures, c, type + " with the operation " + op, "no such operation");
+        return;
+    }
     const std::string arg = c.word("ARG");
     Entity* argEntity = nullptr;
     if (m->arg == MethodArg::Entity) {
@@ -433,7 +442,7 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
         const TypeInfo* info = world.types().find(type);
         std::vector<Component*> live;
         for (Component* comp : world.findObjectsOfType<Component>())
-            if (comp->enabled() && std::type_index(typeid(*comp)) == info->type) live.push_back(comp);
+            if (info && comp->enabled() && std::type_index(typeid(*comp)) == info->type) live.push_back(comp);
         if (c.verb == Verb::ExpectCount) {
             if (static_cast<long long>(live.size()) != c.integer("N"))
                 fail(failures, c, c.word("N") + " live " + type, std::to_string(live.size()));
@@ -452,8 +461,10 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
     }
     case Verb::ExpectStatic: {
         const std::string name = c.word("NAME"), want = c.word("VALUE");
-        Json v = (*gameStatics().find(name))();
-        if (!sameValue(v, want)) fail(failures, c, name + " = " + want, shown(v));
+        const StaticsTable statics = gameStatics();
+        const auto* read = statics.find(name);
+        if (!read) fail(failures, c, name + " = " + want, "no such static");
+        else if (Json v = (*read)(); !sameValue(v, want)) fail(failures, c, name + " = " + want, shown(v));
         return;
     }
     case Verb::ExpectAd: {

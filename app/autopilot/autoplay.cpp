@@ -118,6 +118,7 @@ int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err) 
     if (reportFile) {
         nlohmann::json report = makeReport(world, *logs, {}, realTime, gameStatics());
         report["ok"] = ok;
+        report["seed"] = options.seed;
         addMissions(report, pilot.missions());
         if (!problem.empty()) report["problem"] = problem;
         if (Status written = reportFile->write(report); !written) {

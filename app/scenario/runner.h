@@ -54,6 +54,7 @@ public:
     const std::vector<Failure>& failures() const { return failures_; }
     World* world() const { return world_.get(); }
     double realTime() const { return realTime_; }
+    std::uint64_t seed() const { return seed_; }
     bool timedOut() const { return timedOut_; }
     std::shared_ptr<CaptureSink> logs() const { return logs_; }
 

@@ -83,6 +83,20 @@ TEST_F(ProgramTest, RunTimeoutEndsALongRunOnItsLineAsAFailure) {
     EXPECT_EQ(run({"run", (dir / "long.txt").string(), "--timeout", "-1"}).exit, 2);
 }
 
+// --seed stands in front of the scenario's own seed line: the line, when there is one, wins.
+TEST_F(ProgramTest, RunSeedStandsInFrontOfTheScenariosOwn) {
+    write("plain.txt", "boot\n");
+    write("seeded.txt", "seed 7\nboot\n");
+    for (const auto& [file, seed] : {std::pair{"plain.txt", 42}, std::pair{"seeded.txt", 7}}) {
+        SCOPED_TRACE(file);
+        const fs::path report = dir / "report.json";
+        ProgramRun ran = run({"run", (dir / file).string(), "--seed", "42", "--report", report.string()});
+        EXPECT_EQ(ran.exit, 0) << ran.err;
+        std::ifstream in(report);
+        EXPECT_EQ(nlohmann::json::parse(in, nullptr, false)["seed"], seed);
+    }
+}
+
 // Usage errors are exit 2 (CLI11's own codes were 105 to 114); asking for help is not one.
 TEST_F(ProgramTest, WhatWasTypedWrongIsExitTwoAndTheHelpIsNot) {
     write("s.txt", "boot\n");
