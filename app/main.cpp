@@ -20,6 +20,7 @@
 #include "app/inspect.h"
 #include "app/play_host.h"
 #include "app/map/map_command.h"
+#include "app/nav_bake.h"
 #include "app/report.h"
 #include "app/scenario_host.h"
 
@@ -194,6 +195,8 @@ int main(int argc, char** argv) {
     auto* mapSeedOpt = map->add_option("--seed", mapSeed, "random seed");
     auto* outOpt = map->add_option("--out", mapOut, "the PNG file to write")->required();
 
+    auto* bakeNav = app.add_subcommand("bake-nav", "bake every environment's nav mesh into content/navmesh");
+
     auto* playCmd = app.add_subcommand("play", "play the game in a desktop window");
     sk::app::PlayCommand playArgs;
     int playLevel = 0;
@@ -243,6 +246,7 @@ int main(int argc, char** argv) {
             return runScenario(scenarioFile, report.value_or(""), prefs, runSeed, timeout);
         }
         if (*insp) return sk::app::runInspect(inspectArgs, stdout, stderr);
+        if (*bakeNav) return sk::app::runBakeNav(stdout, stderr);
         if (*autoplay) {
             sk::app::AutoplayOptions o;
             o.firstLevel = autoAll ? 1 : autoLevel;

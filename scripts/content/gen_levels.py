@@ -57,9 +57,10 @@ def content_files():
             for path, doc in sorted(files.items())}
 
 
-# Other rooms keep their own test prefabs under content/, and gen_audio.py writes the
-# sounds; this generator leaves them be.
-NOT_OURS = ("prefabs/kit/", "audio/")
+# Other rooms keep their own test prefabs under content/, gen_audio.py writes the sounds,
+# and `skirmish bake-nav` writes the nav meshes baked from what this generator writes;
+# this generator leaves them be.
+NOT_OURS = ("prefabs/kit/", "audio/", "navmesh/")
 
 
 def on_disk():
