@@ -15,11 +15,14 @@
 #include "app/desktop/controls.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/key_map.h"
+#include "app/desktop/scene_view.h"
+#include "app/desktop/ui_models.h"
 #include "app/desktop/ui_draw.h"
 #include "app/desktop/ui_layout.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
 #include "platform/kit/camera_rig_link.h"
 #include "platform/kit/player_controller.h"
 #include "platform/kit/weapon_inventory.h"
@@ -144,6 +147,9 @@ public:
         if (!world_) return Status::error("the game could not make its world");
         world_->service<Application>().setBackend(std::make_unique<DesktopApplicationBackend>());
         scriptAdShows(*world_, options_);
+        if (Status st = models_.load(world_->service<Content>().locate("models")); !st) return st;
+        renderer_.setModels(models_);
+        scene3d_ = std::make_unique<SceneView>(models_);
         return host_.boot(*world_, options_.level);
     }
 
@@ -289,9 +295,8 @@ private:
             w.log().info("scene " + sceneShown_);
         }
 
-        effects_.update(w);
         look_ = host_.look(w);
-        environment_.update(w, look_.mode);
+        scene3d_->update(w, look_);
         vec2 size = window_.size();
         items_ = layoutUi(w, size);
         auto* ads = w.findService<ads::AdNetworks>();
@@ -318,19 +323,18 @@ private:
     void draw() {
         World& w = *world_;
         vec2 size = window_.size();
-        SceneFrame scene = collectScene(w, look_);
-        effects_.appendTo(scene, w.clock().realTime());
         const Camera* cam = Camera::main(w);
         ViewSpec view;
         if (cam) view = viewOf(*cam);
-        renderer_.draw(scene, environment_, cam ? &view : nullptr, static_cast<int>(size.x), static_cast<int>(size.y));
+        renderer_.draw(scene3d_->frame(), scene3d_->environment(), cam ? &view : nullptr, static_cast<int>(size.x),
+                       static_cast<int>(size.y), options_.render);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         UiFrame ui;
         ui.window = size;
-        ui.items = items_;
+        ui.items = withoutModelImages(items_, models_);
         ui.hovered = grabbed_ || adShown() ? nullptr : buttonAt(items_, mouse_);
         ui.crosshair = crosshairShown();
         ui.ads = visibleAds_;
@@ -339,6 +343,9 @@ private:
         drawUi(ui);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (!overlay_)
+            renderer_.drawUiModels(uiModels(items_, models_, w.clock().realTime()), static_cast<int>(size.x),
+                                   static_cast<int>(size.y));
     }
 
     Status takeScreenshotIfDue() {
@@ -348,6 +355,9 @@ private:
         Picture pic = renderer_.readFrame(static_cast<int>(size.x), static_cast<int>(size.y));
         if (Status st = writePng(options_.screenshot->path, pic); !st) return st;
         world_->log().info("screenshot " + options_.screenshot->path + " at " + std::to_string(runTime_) + " s");
+        if (const Camera* cam = Camera::main(*world_))
+            world_->log().info("in view: " + std::to_string(scene3d_->soldiersInView(*world_, viewOf(*cam), size.x / size.y)) +
+                               " soldiers, " + std::to_string(uiModels(items_, models_, 0).size()) + " models in the UI");
         return {};
     }
 
@@ -359,8 +369,8 @@ private:
 
     DesktopControls controls_;
     FocusReporter focusReporter_;
-    EnvironmentMesh environment_;
-    ShotEffects effects_;
+    ModelLibrary models_;
+    std::unique_ptr<SceneView> scene3d_;
     SceneLook look_;
     std::vector<UiItem> items_;
     ads::VisibleAds visibleAds_;

@@ -56,8 +56,9 @@ def content_files():
             for path, doc in sorted(files.items())}
 
 
-# Other rooms keep their own test prefabs under content/; the generator leaves them be.
-NOT_OURS = ("prefabs/kit/",)
+# Other rooms keep their own test prefabs under content/, and the models have their own
+# generator (gen_models.py); this one leaves them be.
+NOT_OURS = ("prefabs/kit/", "models/")
 
 
 def on_disk():
