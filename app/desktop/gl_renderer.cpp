@@ -44,6 +44,7 @@ uniform mat4 uNodes[24];
 
 const char* kLitVertex = R"(
 uniform mat4 uLightViewProj;
+uniform mat4 uLevelViewProj;
 uniform vec3 uTint;
 out vec3 vWorld;
 out vec3 vNormal;
@@ -51,6 +52,7 @@ out vec3 vColor;
 out vec2 vUv;
 flat out vec4 vSurface;
 out vec4 vShadow;
+out vec4 vLevelShadow;
 void main() {
     mat4 m = uNodes[int(aNode + 0.5)];
     vec4 world = m * vec4(aPosition, 1.0);
@@ -60,6 +62,7 @@ void main() {
     vUv = aUv;
     vSurface = aSurface;
     vShadow = uLightViewProj * world;
+    vLevelShadow = uLevelViewProj * world;
     gl_Position = uViewProj * world;
 }
 )";
@@ -94,28 +97,28 @@ in vec3 vColor;
 in vec2 vUv;
 flat in vec4 vSurface;
 in vec4 vShadow;
+in vec4 vLevelShadow;
 uniform sampler2DArray uPatterns;
 uniform sampler2DShadow uShadow;
+uniform sampler2DShadow uLevelShadow;
 uniform int uShadows;
-uniform float uShadowTexel;
 uniform vec3 uEye;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
 uniform float uBump[18];
 out vec4 outColor;
 
+// One filtered tap in each map: the level's (still, cast by the solids, made once) and the
+// one near the camera (cast by what moves, made each frame).
+float tap(sampler2DShadow map, vec4 at, float bias) {
+    vec3 s = at.xyz / at.w * 0.5 + 0.5;
+    if (s.x <= 0.0 || s.y <= 0.0 || s.x >= 1.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    return texture(map, vec3(s.xy, s.z - bias));
+}
 float sunLight(vec3 n) {
     if (uShadows == 0) return 1.0;
-    vec3 s = vShadow.xyz / vShadow.w * 0.5 + 0.5;
-    if (s.x <= 0.0 || s.y <= 0.0 || s.x >= 1.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
     float slope = 1.0 - max(dot(n, uSunDir), 0.0);
-    float ref = s.z - (0.0015 + 0.004 * slope);
-    float d = uShadowTexel * 0.75;
-    float sum = texture(uShadow, vec3(s.xy + vec2(-d, -d), ref));
-    sum += texture(uShadow, vec3(s.xy + vec2(d, -d), ref));
-    sum += texture(uShadow, vec3(s.xy + vec2(-d, d), ref));
-    sum += texture(uShadow, vec3(s.xy + vec2(d, d), ref));
-    return sum * 0.25;
+    return min(tap(uLevelShadow, vLevelShadow, 0.0008 + 0.0025 * slope), tap(uShadow, vShadow, 0.0015 + 0.004 * slope));
 }
 
 void main() {
@@ -146,7 +149,11 @@ void main() {
     float power = mix(6.0, 90.0, gloss);
     float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 40.0 * mix(0.03, 0.5, metal) * (0.3 + gloss);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
-    vec3 color = albedo * (ambient * (1.0 - 0.6 * metal) + uSunColor * ndl * lit) + uSunColor * spec * lit;
+    // metal mirrors the sky above it and the ground below
+    float up = reflect(-v, n).y;
+    vec3 mirrored = mix(uAmbientGround, mix(uHorizon, uZenith, max(up, 0.0)), smoothstep(-0.2, 0.2, up));
+    vec3 color = albedo * (ambient * (1.0 - 0.5 * metal) + uSunColor * ndl * lit) + uSunColor * spec * lit +
+                 mirrored * albedo * metal * (0.35 + 0.5 * gloss);
     color = applyFog(color, -v, dist);
     outColor = vec4(toDisplay(color), 1.0);
 }
@@ -242,7 +249,7 @@ void main() {
         float rays = pow(abs(cos(a * 2.0)), 12.0) * (1.0 - r);
         float core = smoothstep(0.55, 0.0, r);
         float glow = clamp(core + rays * 0.9, 0.0, 1.0) * alpha;
-        outColor = vec4(toDisplay(vColor * glow * 3.0), 0.0);
+        outColor = vec4(toDisplay(vColor * glow * 2.2), 0.0);
     } else if (kind == 1) {  // tracer: bright along its middle
         float across = exp(-p.y * p.y * 6.0) * smoothstep(1.0, 0.6, abs(p.x));
         outColor = vec4(toDisplay(vColor * across * alpha * 2.0) * fog, 0.0);
@@ -375,8 +382,10 @@ GlRenderer::~GlRenderer() {
     for (Program* p : {&lit_, &depth_, &sky_, &effects_, &scope_})
         if (p->id) glDeleteProgram(p->id);
     if (patterns_) glDeleteTextures(1, &patterns_);
-    if (shadowTexture_) glDeleteTextures(1, &shadowTexture_);
-    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    for (ShadowMap* m : {&nearShadow_, &levelShadow_}) {
+        if (m->texture) glDeleteTextures(1, &m->texture);
+        if (m->fbo) glDeleteFramebuffers(1, &m->fbo);
+    }
     if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
     if (sceneColor_) glDeleteRenderbuffers(1, &sceneColor_);
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
@@ -475,28 +484,15 @@ void GlRenderer::updateEnvironment(const EnvironmentMesh& environment) {
                  GL_DYNAMIC_DRAW);
     glBindVertexArray(0);
     environment_.count = static_cast<int>(idx.size());
+    environment_.casters = static_cast<int>(environment.casters());
+    environmentBounds_ = Bounds::empty();
+    for (std::size_t i = 0; i < environment.casters(); ++i) environmentBounds_.encapsulate(v[i].position);
 }
 
 void GlRenderer::ensureTargets(int width, int height, const RenderOptions& o) {
-    if (o.shadows && shadowSize_ != o.shadowMapSize) {
-        if (!shadowTexture_) glGenTextures(1, &shadowTexture_);
-        if (!shadowFbo_) glGenFramebuffers(1, &shadowFbo_);
-        shadowSize_ = o.shadowMapSize;
-        glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT,
-                     GL_UNSIGNED_INT, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-        GLenum none = GL_NONE;
-        glDrawBuffers(1, &none);
-        glReadBuffer(GL_NONE);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (o.shadows) {
+        ensureShadow(levelShadow_, o.shadowMapSize);
+        ensureShadow(nearShadow_, std::max(256, o.shadowMapSize / 2));
     }
     const float scale = std::clamp(o.resolutionScale, 0.25f, 1.0f);
     const int w = std::max(1, static_cast<int>(static_cast<float>(width) * scale));
@@ -553,20 +549,63 @@ void GlRenderer::drawInstances(Program& p, const SceneFrame& frame, const glm::m
     (void)viewProj;
 }
 
-void GlRenderer::shadowPass(const SceneFrame& frame, const glm::mat4& lightViewProj) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, shadowSize_, shadowSize_);
+void GlRenderer::ensureShadow(ShadowMap& m, int size) {
+    if (m.size == size) return;
+    if (!m.texture) glGenTextures(1, &m.texture);
+    if (!m.fbo) glGenFramebuffers(1, &m.fbo);
+    m.size = size;
+    m.version = ~0ull;
+    glBindTexture(GL_TEXTURE_2D, m.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.texture, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
+}
+
+void GlRenderer::beginShadow(ShadowMap& m) {
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    glViewport(0, 0, m.size, m.size);
     glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(depth_.id);
-    glUniformMatrix4fv(depth_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniformMatrix4fv(depth_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(m.viewProj));
+}
+
+void GlRenderer::levelShadowPass(const Atmosphere& a) {
+    // the solids stand still, so their shadows are drawn once per level and sun
+    if (levelShadow_.version == environmentVersion_ && levelShadow_.sun == a.sunDirection) return;
+    levelShadow_.version = environmentVersion_;
+    levelShadow_.sun = a.sunDirection;
+    const glm::mat4 view = glm::lookAt(vec3(0), -a.sunDirection, std::abs(a.sunDirection.y) > 0.99f ? kForward : kUp);
+    Bounds box = Bounds::empty();
+    for (int i = 0; i < 8; ++i) {
+        const Bounds& b = environmentBounds_;
+        if (b.isEmpty()) break;
+        box.encapsulate(vec3(view * vec4(i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z, 1)));
+    }
+    if (box.isEmpty()) box = {vec3(-1), vec3(1)};
+    levelShadow_.viewProj = glm::ortho(box.min.x, box.max.x, box.min.y, box.max.y, -box.max.z - 1, -box.min.z + 1) * view;
+    beginShadow(levelShadow_);
     glm::mat4 identity(1);
     glUniformMatrix4fv(depth_.at("uNodes"), 1, GL_FALSE, glm::value_ptr(identity));
-    if (environment_.count > 0) {
+    if (environment_.casters > 0) {
         glBindVertexArray(environment_.vao);
-        glDrawElements(GL_TRIANGLES, environment_.count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, environment_.casters, GL_UNSIGNED_INT, nullptr);
         ++stats_.shadowCalls;
     }
-    Frustum light(lightViewProj);
+}
+
+void GlRenderer::nearShadowPass(const SceneFrame& frame) {
+    beginShadow(nearShadow_);
+    Frustum light(nearShadow_.viewProj);
     for (const ModelInstance& m : frame.models) {
         if (m.inView || !m.castsShadow || !m.model) continue;
         if (!light.sees(worldBounds(m.model->bounds, m.world, 0.6f))) continue;
@@ -684,7 +723,7 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
     stats_ = {};
     const Atmosphere& a = frame.atmosphere;
     const vec3 clear = a.horizon;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, target_);
     glViewport(0, 0, width, height);
     glClearColor(std::pow(clear.r, 1 / 2.2f), std::pow(clear.g, 1 / 2.2f), std::pow(clear.b, 1 / 2.2f), 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -697,27 +736,26 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
 
-    // the sun's view: a box around where the player looks, snapped to whole texels so
-    // shadow edges keep still as the camera moves
-    const float reach = 42;
-    const vec3 forward = view->rotation * kForward;
-    vec3 centre = view->position + vec3(forward.x, 0, forward.z) * (reach * 0.55f);
-    const glm::mat4 lightView0 = glm::lookAt(vec3(0), -a.sunDirection, std::abs(a.sunDirection.y) > 0.99f ? kForward : kUp);
-    glm::mat4 lightViewProj(1);
-    const bool shadows = options.shadows && shadowFbo_;
+    // the sun's view near the player: a box around where the player looks, snapped to
+    // whole texels so shadow edges keep still as the camera moves
+    const bool shadows = options.shadows && nearShadow_.fbo && levelShadow_.fbo;
     if (shadows) {
-        const float texel = 2 * reach / static_cast<float>(shadowSize_);
-        vec3 c = vec3(lightView0 * vec4(centre, 1));
+        const float reach = 24;
+        const vec3 forward = view->rotation * kForward;
+        const vec3 centre = view->position + vec3(forward.x, 0, forward.z) * (reach * 0.6f);
+        const glm::mat4 lightView = glm::lookAt(vec3(0), -a.sunDirection, std::abs(a.sunDirection.y) > 0.99f ? kForward : kUp);
+        const float texel = 2 * reach / static_cast<float>(nearShadow_.size);
+        vec3 c = vec3(lightView * vec4(centre, 1));
         c.x = std::floor(c.x / texel) * texel;
         c.y = std::floor(c.y / texel) * texel;
-        glm::mat4 proj = glm::ortho(c.x - reach, c.x + reach, c.y - reach, c.y + reach, -c.z - 150, -c.z + 150);
-        lightViewProj = proj * lightView0;
-        shadowPass(frame, lightViewProj);
+        nearShadow_.viewProj = glm::ortho(c.x - reach, c.x + reach, c.y - reach, c.y + reach, -c.z - 80, -c.z + 80) * lightView;
+        levelShadowPass(a);
+        nearShadowPass(frame);
     }
 
     const bool scaled = sceneWidth_ > 0;
     const int w = scaled ? sceneWidth_ : width, h = scaled ? sceneHeight_ : height;
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFbo_ : 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? sceneFbo_ : target_);
     glViewport(0, 0, w, h);
     if (scaled) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
@@ -731,17 +769,20 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_);
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, nearShadow_.texture);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, levelShadow_.texture);
     glActiveTexture(GL_TEXTURE0);
 
     glUseProgram(lit_.id);
     setLighting(lit_, a, view->position, true);
     glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniformMatrix4fv(lit_.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightViewProj));
+    glUniformMatrix4fv(lit_.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(nearShadow_.viewProj));
+    glUniformMatrix4fv(lit_.at("uLevelViewProj"), 1, GL_FALSE, glm::value_ptr(levelShadow_.viewProj));
     glUniform1i(lit_.at("uPatterns"), 0);
     glUniform1i(lit_.at("uShadow"), 1);
+    glUniform1i(lit_.at("uLevelShadow"), 2);
     glUniform1i(lit_.at("uShadows"), shadows ? 1 : 0);
-    glUniform1f(lit_.at("uShadowTexel"), shadows ? 1.0f / static_cast<float>(shadowSize_) : 0.0f);
     std::array<float, 18> bump{};
     for (int i = 0; i < kPatternCount && i < 18; ++i) bump[i] = patternLook(static_cast<Pattern>(i)).bump;
     glUniform1fv(lit_.at("uBump"), 18, bump.data());
@@ -772,9 +813,9 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
 
     if (scaled) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target_);
         glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, target_);
         glViewport(0, 0, width, height);
     }
     glBindVertexArray(0);
@@ -793,6 +834,7 @@ void GlRenderer::drawUiModels(const std::vector<UiModel>& list, int width, int h
     glBindTexture(GL_TEXTURE_2D_ARRAY, patterns_);
     glUniform1i(lit_.at("uPatterns"), 0);
     glUniform1i(lit_.at("uShadow"), 1);
+    glUniform1i(lit_.at("uLevelShadow"), 2);
     glUniform1i(lit_.at("uShadows"), 0);
     for (const UiModel& u : list) {
         if (!u.model || u.size.x < 4 || u.size.y < 4) continue;

@@ -25,7 +25,7 @@ namespace sk::desktop {
 struct RenderOptions {
     bool shadows = true;
     float resolutionScale = 1;  // the 3D picture's size over the window's, 0.25..1
-    int shadowMapSize = 2048;
+    int shadowMapSize = 2048;   // the level's; the one near the camera is half
 };
 
 // Where a model is shown in the UI: a window rect in pixels, top-left origin.
@@ -43,6 +43,8 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     Status init();
+    // Where the finished picture goes: the window (0, the default) or an off-screen target.
+    void setDefaultTarget(unsigned framebuffer) { target_ = framebuffer; }
     // Uploads every model of the library (again, if called again).
     void setModels(const ModelLibrary& models);
 
@@ -66,6 +68,7 @@ private:
         unsigned vao = 0, vbo = 0, ebo = 0;
         int count = 0;
         int nodes = 0;
+        int casters = 0;  // the environment's: indices that cast shadows
     };
     struct Program {
         unsigned id = 0;
@@ -77,7 +80,17 @@ private:
     void release(Gpu& g);
     void updateEnvironment(const EnvironmentMesh& environment);
     void ensureTargets(int width, int height, const RenderOptions& options);
-    void shadowPass(const SceneFrame& frame, const glm::mat4& lightViewProj);
+    struct ShadowMap {
+        unsigned texture = 0, fbo = 0;
+        int size = 0;
+        glm::mat4 viewProj{1};
+        std::uint64_t version = ~0ull;  // of the environment it was drawn from
+        vec3 sun{0};
+    };
+    void ensureShadow(ShadowMap& m, int size);
+    void beginShadow(ShadowMap& m);
+    void levelShadowPass(const Atmosphere& a);
+    void nearShadowPass(const SceneFrame& frame);
     void setLighting(Program& p, const Atmosphere& a, vec3 eye, bool fog);
     void drawInstances(Program& p, const SceneFrame& frame, const glm::mat4& viewProj, bool inView,
                        const glm::mat4& cameraToWorld, const glm::mat4* cull);
@@ -91,10 +104,11 @@ private:
     Gpu environment_, effectsBuffer_, screen_;
     std::uint64_t environmentVersion_ = ~0ull;
     unsigned patterns_ = 0;
-    unsigned shadowTexture_ = 0, shadowFbo_ = 0;
-    int shadowSize_ = 0;
+    ShadowMap levelShadow_, nearShadow_;
+    Bounds environmentBounds_ = Bounds::empty();
     unsigned sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     int sceneWidth_ = 0, sceneHeight_ = 0;
+    unsigned target_ = 0;
     Stats stats_;
 };
 

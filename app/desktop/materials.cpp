@@ -87,19 +87,20 @@ Texel sand(float s, float t, int, int) {
 
 Texel concrete(float s, float t, int x, int y) {
     float blot = fbm(s, t, 4, 5, 31);
+    float stain = smooth(0.55f, 0.8f, fbm(s * 0.5f + 0.3f, t, 2, 4, 33));
     float grain = noise(s * 256, t * 256, 256, 32);
-    float crack = smooth(0.965f, 0.995f, ridged(s, t, 3, 4, 33));
+    float pit = grain > 0.93f ? 1.0f : 0.0f;
     bool seam = (x % 128) < 2 || (y % 128) < 2;  // formwork joints every metre
-    float c = 0.8f * (0.86f + 0.22f * blot + 0.08f * grain) * (1 - 0.3f * crack);
-    if (seam) c *= 0.7f;
-    return {vec3(c), seam ? 0.2f : 0.55f + 0.1f * grain - 0.4f * crack};
+    float c = 0.8f * (0.86f + 0.2f * blot + 0.08f * grain) * (1 - 0.18f * stain) * (1 - 0.25f * pit);
+    if (seam) c *= 0.72f;
+    return {vec3(c) * vec3(1.0f, 0.99f, 0.97f), seam ? 0.2f : 0.55f + 0.1f * grain - 0.3f * pit};
 }
 
 Texel asphalt(float s, float t, int, int) {
     float grain = noise(s * 256, t * 256, 256, 41);
     float fleck = grain > 0.86f ? 0.35f : 0.0f;
     float wear = fbm(s, t, 4, 4, 42);
-    float crack = smooth(0.94f, 0.99f, ridged(s, t, 2, 4, 43));
+    float crack = smooth(0.985f, 0.998f, ridged(s, t, 6, 3, 43));
     return {vec3(0.8f * (0.75f + 0.35f * wear + fleck) * (1 - 0.5f * crack)), 0.5f + 0.3f * grain - 0.4f * crack};
 }
 
@@ -323,19 +324,19 @@ const Atmosphere& atmosphereFor(int mode) {
     static const std::array<Atmosphere, 5> looks{{
         // menu and splash: a clear neutral day
         {hex(0x4F7DB8), hex(0xB8CCE0), vec3(1.0f, 0.95f, 0.85f) * 3.0f, glm::normalize(vec3(-0.45f, 0.75f, -0.5f)),
-         hex(0x6A88B0), hex(0x5A5448), 0.004f, 0.6f},
+         hex(0x8090A8), hex(0x5A5448), 0.004f, 0.6f},
         // training ground: clear morning
         {hex(0x3C6FB6), hex(0xAFC8E2), vec3(1.0f, 0.93f, 0.8f) * 3.2f, glm::normalize(vec3(-0.5f, 0.62f, -0.6f)),
-         hex(0x6285B5), hex(0x4E5A38), 0.0045f, 0.6f},
+         hex(0x7A8EAC), hex(0x5A6040), 0.0045f, 0.6f},
         // desert outpost: a white-hot noon, dusty air
-        {hex(0x6A94C4), hex(0xE2D2B0), vec3(1.0f, 0.92f, 0.78f) * 3.6f, glm::normalize(vec3(0.3f, 0.85f, -0.4f)),
-         hex(0x8AA0B8), hex(0x8A7458), 0.0075f, 0.85f},
+        {hex(0x4F86C6), hex(0xD8C8A8), vec3(1.0f, 0.9f, 0.75f) * 2.7f, glm::normalize(vec3(0.45f, 0.7f, -0.45f)),
+         hex(0x8A9AB0), hex(0x8A7458), 0.006f, 0.8f},
         // harbour docks: overcast, sea mist
         {hex(0x6E7E90), hex(0xAEB8C0), vec3(0.92f, 0.94f, 1.0f) * 2.0f, glm::normalize(vec3(0.55f, 0.55f, 0.6f)),
          hex(0x8090A0), hex(0x505458), 0.011f, 0.9f},
         // city ruins: smoke and a low evening sun
         {hex(0x4A5468), hex(0xC89A70), vec3(1.0f, 0.72f, 0.45f) * 3.0f, glm::normalize(vec3(-0.7f, 0.35f, 0.6f)),
-         hex(0x5A6070), hex(0x4A4038), 0.009f, 0.9f},
+         hex(0x7A808E), hex(0x5E5448), 0.009f, 0.9f},
     }};
     return looks[mode >= 0 && mode < 4 ? mode + 1 : 0];
 }
@@ -352,7 +353,7 @@ SurfaceLook surfaceFor(std::string_view name, int mode) {
     static const std::array<ModeLook, 5> modes{{
         {Pattern::Concrete, hex(0x8A8A84), Pattern::Concrete, hex(0xA09A90), Pattern::Concrete, hex(0x707070)},
         {Pattern::Grass, hex(0x4C6634), Pattern::Bricks, hex(0x9A5A44), Pattern::Concrete, hex(0x5A5A5A)},
-        {Pattern::Sand, hex(0xC8A878), Pattern::Plaster, hex(0xC8A880), Pattern::Plaster, hex(0xB09070)},
+        {Pattern::Sand, hex(0xB89868), Pattern::Plaster, hex(0xB89470), Pattern::Plaster, hex(0xA08060)},
         {Pattern::Concrete, hex(0x7A7C7C), Pattern::Corrugated, hex(0x6A7A88), Pattern::Metal, hex(0x5A6066)},
         {Pattern::Asphalt, hex(0x4A4A4C), Pattern::Bricks, hex(0x7A6458), Pattern::Concrete, hex(0x5A5450)},
     }};

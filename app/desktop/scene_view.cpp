@@ -133,6 +133,7 @@ void EnvironmentMesh::update(const World& world, int mode, const std::vector<con
         const std::string& name = c->entity().name();
         const SurfaceLook look = surfaceFor(name, mode);
         const bool ground = name == "Ground";
+        e.ground = ground;
         for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
             vec3 a = verts[tris[i]], b = verts[tris[i + 1]], d = verts[tris[i + 2]];
             vec3 n = glm::cross(b - a, d - a);
@@ -165,9 +166,12 @@ void EnvironmentMesh::update(const World& world, int mode, const std::vector<con
         it = std::find(seen.begin(), seen.end(), it->first) == seen.end() ? entries_.erase(it) : std::next(it);
     order_ = std::move(seen);
     vertices_.clear();
-    for (std::uint64_t id : order_) {
-        const auto& v = entries_[id].vertices;
-        vertices_.insert(vertices_.end(), v.begin(), v.end());
+    for (bool ground : {false, true}) {
+        for (std::uint64_t id : order_) {
+            const Entry& e = entries_[id];
+            if (e.ground == ground) vertices_.insert(vertices_.end(), e.vertices.begin(), e.vertices.end());
+        }
+        if (!ground) casters_ = vertices_.size();
     }
     ++version_;
 }

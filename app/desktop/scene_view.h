@@ -57,6 +57,9 @@ public:
     // entities in `skip` (drawn as models) are left out.
     void update(const World& world, int mode, const std::vector<const Entity*>& skip = {});
     const std::vector<Vertex>& vertices() const { return vertices_; }
+    // The first this many vertices cast shadows; after them comes the ground, which
+    // only takes them (the shadow pass skips its whole-map triangles).
+    std::size_t casters() const { return casters_; }
     std::uint64_t version() const { return version_; }
 
 private:
@@ -64,11 +67,13 @@ private:
         ShapeKey key;
         glm::mat4 matrix{1};
         std::uint32_t meshVersion = 0;
+        bool ground = false;
         std::vector<Vertex> vertices;
     };
     std::unordered_map<std::uint64_t, Entry> entries_;
     std::vector<std::uint64_t> order_;
     std::vector<Vertex> vertices_;
+    std::size_t casters_ = 0;
     std::uint64_t version_ = 0;
     int mode_ = -2;
 };

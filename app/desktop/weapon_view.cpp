@@ -130,8 +130,8 @@ void WeaponView::update(World& world, float dt) {
     // hip or sights: at the sights the sight line runs down the middle of the view
     // at the hip the stock stays just ahead of the eye, so no part crosses the near plane
     const float stock = std::max(0.0f, -shown->bounds.min.z);
-    vec3 hip = pistol ? vec3(0.14f, -0.14f, 0.36f) : vec3(0.16f, -0.19f, stock + 0.14f);
-    vec3 aim = vec3(0, 0, pistol ? 0.36f : std::max(0.12f, stock * 0.45f)) - sight;
+    vec3 hip = pistol ? vec3(0.13f, -0.11f, 0.32f) : vec3(0.16f, -0.19f, stock + 0.14f);
+    vec3 aim = vec3(0, 0, pistol ? 0.38f : 0.28f) - sight;
     vec3 at = glm::mix(hip, aim, zoom);
     vec3 angles = glm::mix(vec3(0, -3, 0), vec3(0), zoom);
 

@@ -233,9 +233,9 @@ def soldier_clips():
 
 # ---- weapons --------------------------------------------------------------------------------
 
-GUN = rgb(0x474B50)
-GUN_DARK = rgb(0x303336)
-FURNITURE = rgb(0x4A4E48)
+GUN = rgb(0x5C6066)
+GUN_DARK = rgb(0x3E4246)
+FURNITURE = rgb(0x5A5E56)
 TAN = rgb(0x8C7A58)
 WOOD = rgb(0x6B4328)
 STEEL = rgb(0x8A8D90)
@@ -248,8 +248,13 @@ def _gun(body, magazine, muzzle, sight, mag_at):
 
 
 def _sights(m, z_rear, z_front, height, color=GUN_DARK):
-    m.box("gunmetal", (0, height, z_rear), (0.03, 0.03, 0.02), color)
-    m.box("gunmetal", (0, height + 0.005, z_front), (0.01, 0.035, 0.01), color)
+    """Iron sights: a notch of two ears at the back, a post in front whose tip is on the
+    line the eye looks along. Returns the eye's place at the notch."""
+    for x in (-0.011, 0.011):
+        m.box("gunmetal", (x, height + 0.012, z_rear), (0.008, 0.024, 0.015), color)
+    m.box("gunmetal", (0, height + 0.002, z_rear), (0.034, 0.008, 0.015), color)
+    m.box("gunmetal", (0, height + 0.009, z_front), (0.006, 0.018, 0.008), color)
+    return (0, height + 0.018, z_rear)
 
 
 def hornet():  # pistol
@@ -261,9 +266,9 @@ def hornet():  # pistol
     b.box("polymer", (0, 0.018, 0.04), (0.008, 0.03, 0.04), GUN_DARK)          # trigger guard
     for z in (-0.01, 0.0, 0.01, 0.02):
         b.box("gunmetal", (0, 0.078, z), (0.034, 0.03, 0.003), GUN_DARK)       # serrations
-    _sights(b, -0.02, 0.145, 0.097)
+    sight = _sights(b, -0.02, 0.145, 0.092)
     mag.box("metal", (0, -0.04, 0), (0.024, 0.08, 0.036), STEEL, rot=(-14, 0, 0))
-    return _gun(b, mag, (0, 0.072, 0.16), (0, 0.105, -0.02), (0, -0.01, -0.012))
+    return _gun(b, mag, (0, 0.072, 0.16), sight, (0, -0.01, -0.012))
 
 
 def viper():  # compact SMG
@@ -276,9 +281,9 @@ def viper():  # compact SMG
     b.box("metal", (0, 0.06, -0.14), (0.02, 0.02, 0.16), STEEL)                 # wire stock
     b.box("metal", (0, 0.02, -0.22), (0.03, 0.07, 0.015), STEEL)
     b.box("gunmetal", (0, 0.1, 0.05), (0.02, 0.012, 0.18), GUN_DARK)            # rail
-    _sights(b, -0.02, 0.18, 0.115)
+    sight = _sights(b, -0.02, 0.18, 0.106)
     mag.box("metal", (0, -0.07, 0), (0.025, 0.15, 0.04), GUN_DARK, rot=(10, 0, 0))
-    return _gun(b, mag, (0, 0.065, 0.335), (0, 0.125, -0.02), (0, 0.02, 0.08))
+    return _gun(b, mag, (0, 0.065, 0.335), sight, (0, 0.02, 0.08))
 
 
 def jackal():  # assault rifle
@@ -291,11 +296,11 @@ def jackal():  # assault rifle
     b.box("polymer", (0, 0.04, -0.2), (0.045, 0.09, 0.24), FURNITURE)             # stock
     b.box("rubber", (0, 0.03, -0.33), (0.048, 0.12, 0.02), GUN_DARK)              # butt pad
     b.box("gunmetal", (0, 0.1, 0.16), (0.022, 0.02, 0.3), GUN_DARK)               # carry rail
-    b.box("gunmetal", (0, 0.115, 0.43), (0.012, 0.05, 0.012), GUN_DARK)           # front post
-    b.box("gunmetal", (0, 0.123, 0.04), (0.034, 0.03, 0.03), GUN_DARK)            # rear aperture
+    b.box("gunmetal", (0, 0.1, 0.43), (0.014, 0.022, 0.014), GUN_DARK)            # front sight base
+    sight = _sights(b, 0.04, 0.43, 0.11)
     mag.box("metal", (0, -0.08, 0), (0.026, 0.16, 0.06), GUN_DARK, rot=(14, 0, 0))
     mag.box("metal", (0, -0.15, 0.02), (0.028, 0.03, 0.065), GUN_DARK, rot=(24, 0, 0))
-    return _gun(b, mag, (0, 0.055, 0.665), (0, 0.135, 0.04), (0, 0.01, 0.14))
+    return _gun(b, mag, (0, 0.055, 0.665), sight, (0, 0.01, 0.14))
 
 
 def cobra():  # combat shotgun
@@ -305,14 +310,14 @@ def cobra():  # combat shotgun
     b.cylinder("metal", (0, 0.035, 0.19), (0, 0.035, 0.62), 0.016, GUN)          # tube magazine
     b.box("wood", (0, 0.04, -0.22), (0.05, 0.1, 0.32), WOOD, taper=0.85)        # stock
     b.box("wood", (0, -0.02, -0.02), (0.035, 0.09, 0.05), WOOD, rot=(-20, 0, 0))
-    b.box("gunmetal", (0, 0.1, 0.7), (0.012, 0.018, 0.012), STEEL)              # bead sight
-    b.box("gunmetal", (0, 0.1, 0.02), (0.03, 0.016, 0.03), GUN_DARK)
+    b.box("gunmetal", (0, 0.088, 0.45), (0.02, 0.012, 0.5), GUN_DARK)           # vent rib
+    sight = _sights(b, 0.02, 0.7, 0.094, STEEL)
     for i in range(4):  # shells on the side
         b.cylinder("brass", (0.03, 0.06, -0.02 + 0.03 * i), (0.045, 0.06, -0.02 + 0.03 * i), 0.01, rgb(0xB02020))
     mag.box("wood", (0, 0.035, 0), (0.055, 0.055, 0.16), WOOD)                   # the pump
     for z in (-0.05, -0.02, 0.01, 0.04):
         mag.box("wood", (0, 0.035, z), (0.06, 0.06, 0.01), rgb(0x4A2E1C))
-    return _gun(b, mag, (0, 0.075, 0.725), (0, 0.115, 0.02), (0, 0, 0.42))
+    return _gun(b, mag, (0, 0.075, 0.725), sight, (0, 0, 0.42))
 
 
 def raptor():  # battle rifle
@@ -327,10 +332,12 @@ def raptor():  # battle rifle
     b.box("polymer", (0, 0.04, -0.22), (0.05, 0.11, 0.28), TAN)
     b.box("rubber", (0, 0.03, -0.37), (0.052, 0.13, 0.025), GUN_DARK)
     b.box("gunmetal", (0, 0.105, 0.2), (0.028, 0.02, 0.5), GUN_DARK)             # long rail
-    b.box("plastic", (0, 0.135, 0.1), (0.05, 0.05, 0.1), GUN_DARK)              # red-dot housing
-    b.box("glass", (0, 0.14, 0.151), (0.036, 0.032, 0.004), rgb(0x6A2020))
+    b.box("plastic", (0, 0.122, 0.1), (0.046, 0.014, 0.08), GUN_DARK)          # red-dot base
+    for x, y, w, h in ((-0.021, 0.15, 0.006, 0.05), (0.021, 0.15, 0.006, 0.05), (0, 0.172, 0.048, 0.006)):
+        b.box("plastic", (x, y, 0.13), (w, h, 0.03), GUN_DARK)                    # its open frame
+    b.box("glass", (0, 0.15, 0.14), (0.003, 0.003, 0.002), rgb(0xFF2010))        # the dot
     mag.box("metal", (0, -0.07, 0), (0.03, 0.14, 0.075), GUN_DARK, rot=(6, 0, 0))
-    return _gun(b, mag, (0, 0.06, 0.835), (0, 0.14, 0.06), (0, 0.01, 0.16))
+    return _gun(b, mag, (0, 0.06, 0.835), (0, 0.15, 0.06), (0, 0.01, 0.16))
 
 
 def titan():  # marksman rifle with a scope
