@@ -29,6 +29,7 @@ constexpr const char* kShaderPrelude = "#version 330 core\n";
 #endif
 
 constexpr int kMaxNodes = 24;
+static_assert(kPatternCount <= 24, "the lit shader's uBump holds 24 patterns");
 
 // Shared by the lit and depth passes: a vertex moves with its part's matrix.
 const char* kVertexCommon = R"(
@@ -102,10 +103,11 @@ uniform sampler2DArray uPatterns;
 uniform sampler2DShadow uShadow;
 uniform sampler2DShadow uLevelShadow;
 uniform int uShadows;
+uniform float uShadeFloor;
 uniform vec3 uEye;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform float uBump[18];
+uniform float uBump[24];
 out vec4 outColor;
 
 // One filtered tap in each map: the level's (still, cast by the solids, made once) and the
@@ -138,13 +140,15 @@ void main() {
     vec3 r1 = cross(dpdy, n);
     vec3 r2 = cross(n, dpdx);
     float det = dot(dpdx, r1);
-    vec3 grad = sign(det) * (dFdx(tex.a) * r1 + dFdy(tex.a) * r2);
-    n = normalize(abs(det) * n - amount * grad);
+    vec3 grad = amount * sign(det) * (dFdx(tex.a) * r1 + dFdy(tex.a) * r2);
+    float steep = length(grad);
+    if (steep > abs(det)) grad *= abs(det) / steep;  // at most 45 degrees, however near the surface
+    n = normalize(abs(det) * n - grad);
 
     float gloss = vSurface.y;
     float metal = vSurface.z;
     float ndl = max(dot(n, uSunDir), 0.0);
-    float lit = ndl > 0.0 ? sunLight(n) : 0.0;
+    float lit = ndl > 0.0 ? max(sunLight(n), uShadeFloor) : 0.0;
     vec3 h = normalize(uSunDir + v);
     float power = mix(6.0, 90.0, gloss);
     float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 40.0 * mix(0.03, 0.5, metal) * (0.3 + gloss);
@@ -783,9 +787,10 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
     glUniform1i(lit_.at("uShadow"), 1);
     glUniform1i(lit_.at("uLevelShadow"), 2);
     glUniform1i(lit_.at("uShadows"), shadows ? 1 : 0);
-    std::array<float, 18> bump{};
-    for (int i = 0; i < kPatternCount && i < 18; ++i) bump[i] = patternLook(static_cast<Pattern>(i)).bump;
-    glUniform1fv(lit_.at("uBump"), 18, bump.data());
+    glUniform1f(lit_.at("uShadeFloor"), 0.0f);
+    std::array<float, kPatternCount> bump{};
+    for (int i = 0; i < kPatternCount; ++i) bump[i] = patternLook(static_cast<Pattern>(i)).bump;
+    glUniform1fv(lit_.at("uBump"), kPatternCount, bump.data());
 
     if (environment_.count > 0) {
         glm::mat4 identity(1);
@@ -807,6 +812,7 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
     const glm::mat4 nearViewProj = projectionMatrix(near, aspect) * viewMatrix(near);
     glUseProgram(lit_.id);
     glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(nearViewProj));
+    glUniform1f(lit_.at("uShadeFloor"), 0.4f);  // the weapon in hand never drowns in shade
     drawInstances(lit_, frame, nearViewProj, true, camToWorld, nullptr);
     drawEffects(frame, near, nearViewProj, true);
     drawScope(frame.scope);
@@ -836,6 +842,7 @@ void GlRenderer::drawUiModels(const std::vector<UiModel>& list, int width, int h
     glUniform1i(lit_.at("uShadow"), 1);
     glUniform1i(lit_.at("uLevelShadow"), 2);
     glUniform1i(lit_.at("uShadows"), 0);
+    glUniform1f(lit_.at("uShadeFloor"), 0.0f);
     for (const UiModel& u : list) {
         if (!u.model || u.size.x < 4 || u.size.y < 4) continue;
         const int x = static_cast<int>(u.min.x), w = static_cast<int>(u.size.x), h = static_cast<int>(u.size.y);
@@ -858,6 +865,7 @@ void GlRenderer::drawUiModels(const std::vector<UiModel>& list, int width, int h
         const glm::mat4 viewProj = projectionMatrix(v, aspect) * viewMatrix(v);
         Atmosphere studio = a;
         studio.sunDirection = glm::normalize(vec3(0.6f, 0.8f, -0.3f));
+        studio.sunColor = vec3(2.0f);
         setLighting(lit_, studio, v.position, false);
         glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         ModelInstance m{u.model, {}, {}, vec3(1), InstanceKind::Weapon};

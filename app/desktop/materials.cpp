@@ -228,6 +228,13 @@ Texel clouds(float s, float t, int, int) {
     return {vec3(smooth(0.45f, 0.8f, c)), c};
 }
 
+// Weapons: brushed steel with fine wear on the edges, no rust.
+Texel gunmetal(float s, float t, int, int) {
+    float brushed = noise(s * 8, t * 256, 8, 181);
+    float wear = smooth(0.7f, 0.9f, fbm(s, t, 8, 4, 182));
+    return {vec3(0.8f) * (0.9f + 0.12f * brushed) + vec3(0.2f * wear), 0.5f + 0.05f * brushed};
+}
+
 Painter painterFor(Pattern p) {
     switch (p) {
         case Pattern::Plain: return plain;
@@ -248,6 +255,7 @@ Painter painterFor(Pattern p) {
         case Pattern::Rubber: return rubber;
         case Pattern::Paper: return paper;
         case Pattern::Clouds: return clouds;
+        case Pattern::Gunmetal: return gunmetal;
         case Pattern::Count: break;
     }
     return plain;
@@ -288,6 +296,7 @@ const PatternLook& patternLook(Pattern p) {
         {0.3f, 0.3f}, // rubber
         {0.3f, 0.2f}, // paper
         {1, 0},       // clouds: the sky's
+        {0.5f, 0.2f}, // gunmetal
     }};
     return looks[static_cast<int>(p)];
 }
@@ -311,9 +320,9 @@ std::vector<std::uint8_t> makePattern(Pattern p) {
 int materialLayer(std::string_view name) {
     static const std::array<std::pair<std::string_view, Pattern>, 15> table{{
         {"uniform", Pattern::Camo}, {"gear", Pattern::Fabric}, {"skin", Pattern::Skin}, {"rubber", Pattern::Rubber},
-        {"metal", Pattern::Metal}, {"gunmetal", Pattern::Metal}, {"polymer", Pattern::Rubber},
-        {"wood", Pattern::Planks}, {"planks", Pattern::Planks}, {"glass", Pattern::Plain}, {"paint", Pattern::Metal},
-        {"paper", Pattern::Paper}, {"fabric", Pattern::Fabric}, {"plastic", Pattern::Plain}, {"brass", Pattern::Metal},
+        {"metal", Pattern::Gunmetal}, {"gunmetal", Pattern::Gunmetal}, {"polymer", Pattern::Rubber},
+        {"wood", Pattern::Planks}, {"planks", Pattern::Planks}, {"glass", Pattern::Plain}, {"paint", Pattern::Gunmetal},
+        {"paper", Pattern::Paper}, {"fabric", Pattern::Fabric}, {"plastic", Pattern::Plain}, {"brass", Pattern::Gunmetal},
     }};
     for (auto [n, p] : table)
         if (n == name) return static_cast<int>(p);

@@ -16,7 +16,7 @@ namespace sk::desktop {
 
 enum class Pattern : std::uint8_t {
     Plain, Grass, Sand, Concrete, Asphalt, Bricks, Plaster, Planks, Metal, Corrugated, Fabric, Rock, Leaves,
-    Camo, Skin, Rubber, Paper, Clouds, Count
+    Camo, Skin, Rubber, Paper, Clouds, Gunmetal, Count
 };
 inline constexpr int kPatternCount = static_cast<int>(Pattern::Count);
 inline constexpr int kPatternSize = 256;  // texels on a side; the textures tile

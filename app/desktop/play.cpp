@@ -355,9 +355,10 @@ private:
         Picture pic = renderer_.readFrame(static_cast<int>(size.x), static_cast<int>(size.y));
         if (Status st = writePng(options_.screenshot->path, pic); !st) return st;
         world_->log().info("screenshot " + options_.screenshot->path + " at " + std::to_string(runTime_) + " s");
-        if (const Camera* cam = Camera::main(*world_))
-            world_->log().info("in view: " + std::to_string(scene3d_->soldiersInView(*world_, viewOf(*cam), size.x / size.y)) +
-                               " soldiers, " + std::to_string(uiModels(items_, models_, 0).size()) + " models in the UI");
+        const Camera* cam = Camera::main(*world_);
+        const int soldiers = cam ? scene3d_->soldiersInView(*world_, viewOf(*cam), size.x / size.y) : 0;
+        world_->log().info("in view: " + std::to_string(soldiers) + " soldiers, " +
+                           std::to_string(uiModels(items_, models_, 0).size()) + " models in the UI");
         return {};
     }
 
