@@ -150,8 +150,8 @@ void main() {
     float ndl = max(dot(n, uSunDir), 0.0);
     float lit = ndl > 0.0 ? max(sunLight(n), uShadeFloor) : 0.0;
     vec3 h = normalize(uSunDir + v);
-    float power = mix(6.0, 90.0, gloss);
-    float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 40.0 * mix(0.03, 0.5, metal) * (0.3 + gloss);
+    float power = mix(8.0, 160.0, gloss);
+    float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 60.0 * mix(0.04, 0.3, metal) * (0.3 + gloss);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     // metal mirrors the sky above it and the ground below
     float up = reflect(-v, n).y;

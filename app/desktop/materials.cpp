@@ -200,9 +200,9 @@ Texel camo(float s, float t, int, int) {
     // four tones of blotches over the cloth's weave
     float a = fbm(s, t, 4, 4, 131), b = fbm(s, t, 5, 4, 132), c = fbm(s, t, 6, 3, 133);
     float tone = 0.95f;
-    if (a > 0.55f) tone = 0.7f;
-    if (b > 0.6f) tone = 0.5f;
-    if (c > 0.64f) tone = 1.15f;
+    if (a > 0.55f) tone = 0.62f;
+    if (b > 0.6f) tone = 0.4f;
+    if (c > 0.64f) tone = 1.2f;
     Texel w = weave(s, t, 128);
     return {w.color * tone * 1.05f, w.height};
 }

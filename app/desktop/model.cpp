@@ -167,7 +167,7 @@ public:
             if (p.material >= 0 && p.material < static_cast<int>(m_.materials.size())) {
                 const tinygltf::Material& mat = m_.materials[p.material];
                 const int layer = material_ ? material_(mat.name) : 0;
-                const bool tinted = mat.name == "uniform" || mat.name == "gear";
+                const bool tinted = mat.name == "uniform";
                 const float rough = static_cast<float>(mat.pbrMetallicRoughness.roughnessFactor);
                 tile = patternLook(static_cast<Pattern>(std::clamp(layer, 0, kPatternCount - 1))).metresPerTile;
                 surface = {static_cast<float>(layer), 1.0f - rough, static_cast<float>(mat.pbrMetallicRoughness.metallicFactor),

@@ -91,8 +91,8 @@ std::string soldierWeapon(const Entity& e) {
 
 vec3 factionColor(int factionNum) {
     switch (factionNum) {
-        case 1: return {0.30f, 0.45f, 0.85f};  // the player's side: blue-grey
-        case 2: return {0.85f, 0.26f, 0.18f};  // hostile: rust red
+        case 1: return {0.32f, 0.44f, 0.66f};  // the player's side: steel blue
+        case 2: return {0.66f, 0.33f, 0.24f};  // hostile: brick brown
         case 3: return {0.90f, 0.60f, 0.15f};
         default: return {0.60f, 0.35f, 0.70f};
     }

@@ -4,7 +4,7 @@ door, the cutscene's helicopter and drone.
 Units are metres in the engine's frame: x right, y up, z forward (a model faces +z).
 Colours are written linear; `rgb` takes the sRGB hex a painter would pick. Materials
 are named for the procedural texture the game lays over them (see MATERIALS); "uniform"
-and "gear" are tinted by the soldier's faction at draw time.
+is tinted by the soldier's faction at draw time.
 
 Named nodes the game looks for:
   soldier: Hips, Spine, Head, UpperArm.L/R, ForeArm.L/R, Thigh.L/R, Shin.L/R, and
@@ -17,7 +17,7 @@ Named nodes the game looks for:
 
 import math
 
-from gltf_writer import Clip, Mesh, Node, q_euler
+from gltf_writer import Clip, Mesh, Node, q_euler, q_rotate
 
 # (metallic, roughness) per material; the name picks the texture
 MATERIALS = {
@@ -45,8 +45,8 @@ STRAP = rgb(0x5A5448)
 WHITE = (1.0, 1.0, 1.0)
 SHIRT = (0.9, 0.9, 0.9)
 TROUSERS = (0.75, 0.75, 0.75)
-VEST = (0.55, 0.55, 0.55)
-POUCH = (0.45, 0.45, 0.45)
+VEST = rgb(0x4E5040)   # plate carrier and pouches: the same drab on both sides
+POUCH = rgb(0x3E4034)
 
 
 # ---- the soldier --------------------------------------------------------------------------
@@ -80,13 +80,13 @@ def soldier():
     head.box("rubber", (0, 0.135, 0.1), (0.17, 0.045, 0.04), rgb(0x202020))  # goggles band
     for x in (-0.045, 0.045):
         head.box("glass", (x, 0.135, 0.118), (0.06, 0.035, 0.015), rgb(0x4A6A80))
-    head.sphere("gear", (0, 0.15, 0.0), (0.135, 0.115, 0.145), VEST, top_only=True)  # helmet
-    head.cylinder("gear", (0, 0.15, 0), (0, 0.165, 0), 0.145, VEST, segments=16)  # helmet rim
+    head.sphere("uniform", (0, 0.15, 0.0), (0.135, 0.115, 0.145), TROUSERS, top_only=True)  # helmet, in the side's colour
+    head.cylinder("uniform", (0, 0.15, 0), (0, 0.165, 0), 0.145, TROUSERS, segments=16)  # helmet rim
     head.box("rubber", (0, 0.04, 0.02), (0.18, 0.02, 0.14), STRAP)  # chin strap
 
     def upper_arm():
         m = Mesh()
-        m.cylinder("uniform", (0, 0, 0), (0, -UPPER_ARM, 0), 0.06, SHIRT, radius1=0.052, segments=10)
+        m.cylinder("uniform", (0, 0, 0), (0, -UPPER_ARM, 0), 0.066, SHIRT, radius1=0.056, segments=10)
         m.sphere("uniform", (0, 0, 0), (0.07, 0.07, 0.07), SHIRT, segments=10, rings=6)
         m.box("gear", (0, -0.1, 0), (0.13, 0.06, 0.13), POUCH)  # arm band
         return m
@@ -99,13 +99,13 @@ def soldier():
 
     def thigh():
         m = Mesh()
-        m.cylinder("uniform", (0, 0, 0), (0, -THIGH, 0), 0.085, TROUSERS, radius1=0.065, segments=10)
+        m.cylinder("uniform", (0, 0, 0), (0, -THIGH, 0), 0.098, TROUSERS, radius1=0.072, segments=10)
         m.box("gear", (0.06, -0.2, 0.0), (0.05, 0.14, 0.14), POUCH)  # cargo pocket
         return m
 
     def shin():
         m = Mesh()
-        m.cylinder("uniform", (0, 0, 0), (0, -SHIN + 0.08, 0), 0.062, TROUSERS, radius1=0.052, segments=10)
+        m.cylinder("uniform", (0, 0, 0), (0, -SHIN + 0.08, 0), 0.072, TROUSERS, radius1=0.058, segments=10)
         m.box("rubber", (0, 0.0, 0.05), (0.13, 0.12, 0.06), rgb(0x34322C))  # knee pad
         m.box("rubber", (0, -SHIN + 0.06, 0.04), (0.12, 0.12, 0.27), BOOT)  # boot
         return m
@@ -126,21 +126,78 @@ def soldier():
     return root, soldier_clips()
 
 
-# Poses: node -> Euler angles (x pitch, y yaw, z roll) in degrees; "Hips@" a translation
-# offset from the standing hip height. Angles of the arms carry the rifle: positive x
+# Poses: node -> Euler angles (x pitch, y yaw, z roll) in degrees, or a quaternion;
+# "Hips@" and "Weapon@" are translations, offsets from where the part rests. Positive x
 # turns a hanging limb backward, negative lifts it forward.
+#
+# The arms hold the rifle by reaching for it: each pose places the rifle in the chest's
+# frame and the hands are put on its grip and fore grip (two-bone reach, the elbows
+# bending down and out).
 
-CARRY = {  # rifle held across the chest, muzzle low
-    "UpperArm.R": (-25, 0, 12), "ForeArm.R": (-75, -10, 0),
-    "UpperArm.L": (-45, 0, -28), "ForeArm.L": (-60, 25, 0),
-    "Weapon": (18, -20, 0),
-}
-AIM = {  # rifle at the shoulder, looking down the sights
-    "Spine": (0, 8, 0), "Head": (8, -6, 0),
-    "UpperArm.R": (-78, 0, 20), "ForeArm.R": (-55, -20, 0),
-    "UpperArm.L": (-82, 0, -38), "ForeArm.L": (-18, 35, 0),
-    "Weapon": (0, -8, 0), "Weapon@": (0.04, 0.2, 0.08),
-}
+SHOULDERS = {"L": (-0.25, 0.45, 0.0), "R": (0.25, 0.45, 0.0)}
+ELBOWS = {"L": (-0.7, -1.0, -0.15), "R": (0.6, -1.0, -0.35)}  # which way each elbow points
+HAND = FOREARM + 0.04  # elbow to the middle of the glove
+
+
+def _v_sub(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def _v_len(a):
+    return math.sqrt(a[0] ** 2 + a[1] ** 2 + a[2] ** 2)
+
+
+def _v_unit(a):
+    n = _v_len(a)
+    return (a[0] / n, a[1] / n, a[2] / n)
+
+
+def _arc(a, b):
+    """The shortest turn taking unit vector a onto unit vector b."""
+    d = a[0] * b[0] + a[1] * b[1] + a[2] * b[2]
+    if d < -0.9999:
+        return (1.0, 0.0, 0.0, 0.0)
+    c = (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+    q = (c[0], c[1], c[2], 1 + d)
+    n = math.sqrt(sum(x * x for x in q))
+    return tuple(x / n for x in q)
+
+
+def _reach(side, target):
+    """Upper arm and forearm turns that put the hand of one side on `target` (chest frame)."""
+    shoulder = SHOULDERS[side]
+    d = _v_sub(target, shoulder)
+    dist = min(max(_v_len(d), 0.05), (UPPER_ARM + HAND) * 0.995)
+    to = _v_unit(d)
+    cos_a = (UPPER_ARM ** 2 + dist ** 2 - HAND ** 2) / (2 * UPPER_ARM * dist)
+    a = math.acos(max(-1.0, min(1.0, cos_a)))
+    pole = ELBOWS[side]
+    k = sum(p * t for p, t in zip(pole, to))
+    bend = _v_unit(tuple(p - t * k for p, t in zip(pole, to)))
+    upper = tuple(t * math.cos(a) + b * math.sin(a) for t, b in zip(to, bend))
+    elbow = tuple(sh + u * UPPER_ARM for sh, u in zip(shoulder, upper))
+    fore = _v_unit(_v_sub(tuple(shoulder[i] + d[i] * dist / _v_len(d) for i in range(3)), elbow))
+    q_upper = _arc((0.0, -1.0, 0.0), upper)
+    inverse = (-q_upper[0], -q_upper[1], -q_upper[2], q_upper[3])
+    q_fore = _arc((0.0, -1.0, 0.0), q_rotate(inverse, fore))
+    return {"UpperArm." + side: q_upper, "ForeArm." + side: q_fore}
+
+
+def hold(at, angles, left=(0.0, 0.01, 0.22), left_hand=None, extra=None):
+    """The rifle's grip at `at` (chest frame) turned by `angles`, the right hand on the grip
+    and the left on the fore grip (or at `left_hand`, chest frame)."""
+    q = q_euler(*angles)
+    fore = left_hand or tuple(a + r for a, r in zip(at, q_rotate(q, left)))
+    pose = {"Weapon": q, "Weapon@": _v_sub(at, WEAPON_REST)}
+    pose.update(_reach("R", at))
+    pose.update(_reach("L", fore))
+    pose.update(extra or {})
+    return pose
+
+
+WEAPON_REST = (0.1, 0.2, 0.3)
+CARRY = hold((0.1, 0.24, 0.22), (22, -32, 8))  # low ready: across the chest, muzzle down
+AIM = hold((0.06, 0.55, 0.24), (0, -3, 0), extra={"Spine": (0, 8, 0), "Head": (8, -8, 0)})  # sights at the eye
 
 
 def _pose(*layers):
@@ -162,13 +219,12 @@ def _clip(name, keys, extras=None):
                 base = (0, HIP_HEIGHT, 0) if n == "Hips@" else WEAPON_REST
                 off = v if v is not None else (0, 0, 0)
                 track.append((t, (base[0] + off[0], base[1] + off[1], base[2] + off[2])))
+            elif v is not None and len(v) == 4:
+                track.append((t, v))
             else:
                 track.append((t, q_euler(*(v if v is not None else (0, 0, 0)))))
         (clip.translations if n.endswith("@") else clip.rotations)[n.rstrip("@")] = track
     return clip
-
-
-WEAPON_REST = (0.1, 0.2, 0.3)
 
 
 def _gait(name, length, swing, knee, lift, lean, arm_swing, carry, speed):
@@ -188,8 +244,6 @@ def _gait(name, length, swing, knee, lift, lean, arm_swing, carry, speed):
         pose["Thigh.R"] = (swing * s, 0, 0)
         pose["Shin.L"] = (knee * max(0.0, -c) + 8, 0, 0)
         pose["Shin.R"] = (knee * max(0.0, c) + 8, 0, 0)
-        if arm_swing:
-            pose["UpperArm.L"] = tuple(p + d for p, d in zip(carry["UpperArm.L"], (arm_swing * s, 0, 0)))
         keys.append((t, pose))
     return _clip(name, keys, {"speed": speed, "loop": True})
 
@@ -197,8 +251,8 @@ def _gait(name, length, swing, knee, lift, lean, arm_swing, carry, speed):
 def soldier_clips():
     idle = _clip("idle", [(0.0, _pose(CARRY, {"Spine": (0, 0, 0)})), (1.0, _pose(CARRY, {"Spine": (2, 2, 0), "Head": (-3, 4, 0)})),
                           (2.0, _pose(CARRY, {"Spine": (0, 0, 0)}))], {"loop": True})
-    walk = _gait("walk", 1.1, 24, 40, 0.03, 4, 6, CARRY, 1.3)
-    run = _gait("run", 0.66, 48, 85, 0.08, 14, 10, CARRY, 5.0)
+    walk = _gait("walk", 1.1, 24, 40, 0.03, 4, 0, CARRY, 1.3)
+    run = _gait("run", 0.66, 48, 85, 0.08, 14, 0, CARRY, 5.0)
     crouch_base = {"Hips@": (0, -0.34, 0), "Hips": (0, 0, 0), "Spine": (18, 0, 0), "Head": (-14, 0, 0),
                    "Thigh.L": (-75, 0, -6), "Thigh.R": (-40, 0, 6), "Shin.L": (85, 0, 0), "Shin.R": (115, 0, 0)}
     crouch = _clip("crouch", [(0.0, _pose(CARRY, crouch_base)),
@@ -206,17 +260,15 @@ def soldier_clips():
                                                                "Hips@": (0, -0.32, 0)})),
                               (1.2, _pose(CARRY, crouch_base))], {"loop": True, "speed": 1.5})
     aim = _clip("aim", [(0.0, AIM), (1.0, _pose(AIM, {"Spine": (1, 9, 0)}))], {"upper": True, "loop": True})
-    kick = _pose(AIM, {"Spine": (-5, 8, 0), "Head": (4, -6, 0), "Weapon": (-10, -8, 0), "Weapon@": (0.04, 0.22, 0.02),
-                       "UpperArm.R": (-84, 0, 20)})
+    kick = hold((0.07, 0.57, 0.19), (-9, -3, 0), extra={"Spine": (-5, 8, 0), "Head": (4, -8, 0)})
     shoot = _clip("shoot", [(0.0, AIM), (0.05, kick), (0.2, AIM)], {"upper": True})
-    reload_low = _pose(CARRY, {"Weapon": (40, -40, 20), "Weapon@": (0.0, 0.15, 0.28), "Head": (25, -10, 0),
-                               "UpperArm.L": (-20, 0, -15), "ForeArm.L": (-45, 30, 0)})
-    reload_pull = _pose(reload_low, {"UpperArm.L": (15, 0, -10), "ForeArm.L": (-20, 10, 0)})  # the old magazine out
-    reload_seat = _pose(reload_low, {"UpperArm.L": (-35, 0, -20), "ForeArm.L": (-75, 20, 0)})  # a new one in
+    low_at, low_turn, head_down = (0.06, 0.32, 0.26), (28, -35, 30), {"Head": (25, -12, 0)}
+    reload_low = hold(low_at, low_turn, left=(0.0, -0.12, 0.14), extra=head_down)        # hand on the magazine
+    reload_pull = hold(low_at, low_turn, left_hand=(-0.12, 0.1, 0.2), extra=head_down)   # the old one out, to a pouch
+    reload_seat = hold(low_at, low_turn, left=(0.0, -0.08, 0.14), extra=head_down)       # a new one pushed home
     reload = _clip("reload", [(0.0, AIM), (0.25, reload_low), (0.55, reload_pull), (0.95, reload_seat),
                               (1.2, reload_low), (1.5, CARRY)], {"upper": True})
-    flinch = {"Spine": (-16, -12, 6), "Head": (-20, 10, 0), "Hips@": (0, -0.03, -0.05),
-              "UpperArm.L": (-10, 0, -40), "UpperArm.R": (-10, 0, 40)}
+    flinch = {"Spine": (-16, -12, 6), "Head": (-20, 10, 0), "Hips@": (0, -0.03, -0.05)}
     hit = _clip("hit", [(0.0, _pose(CARRY)), (0.08, _pose(CARRY, flinch)), (0.4, _pose(CARRY))])
     fall_1 = _pose({"Hips@": (0, -0.3, -0.15), "Hips": (-25, 0, 5), "Spine": (-20, 0, 0), "Head": (-15, 0, 0),
                     "Thigh.L": (-40, 0, -5), "Thigh.R": (-20, 0, 8), "Shin.L": (70, 0, 0), "Shin.R": (50, 0, 0),
