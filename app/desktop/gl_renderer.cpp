@@ -77,17 +77,19 @@ uniform vec3 uHorizon;
 uniform float uFogDensity;
 uniform float uHaze;
 vec3 fogColor(vec3 dir) {
-    float sun = pow(max(dot(dir, uSunDir), 0.0), 6.0);
-    return uHorizon + uSunColor * 0.08 * sun;
+    float sun = max(dot(dir, uSunDir), 0.0);
+    sun *= sun;
+    return uHorizon + uSunColor * 0.08 * sun * sun * sun;
 }
 vec3 applyFog(vec3 color, vec3 dir, float dist) {
-    float f = 1.0 - exp(-pow(dist * uFogDensity, 1.4));
-    return mix(color, fogColor(dir), f * uHaze);
+    float f = 1.0 - exp(-dist * uFogDensity);
+    return mix(color, fogColor(dir), f * f * uHaze);
 }
+// Linear light to the screen: a filmic curve with the display's gamma folded in, so no
+// power is taken per pixel (the software driver pays dearly for those).
 vec3 toDisplay(vec3 c) {
-    c *= 0.9;  // exposure
-    c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
-    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c));
+    vec3 x = max(vec3(0.0), c - 0.004);
+    return (x * (6.2 * x + 0.5)) / (x * (6.2 * x + 1.7) + 0.06);
 }
 )";
 
@@ -421,7 +423,7 @@ Status GlRenderer::init() {
                         texels.data());
     }
     glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);

@@ -345,7 +345,7 @@ const Atmosphere& atmosphereFor(int mode) {
          hex(0x8090A0), hex(0x505458), 0.011f, 0.9f},
         // city ruins: smoke and a low evening sun
         {hex(0x4A5468), hex(0xC89A70), vec3(1.0f, 0.72f, 0.45f) * 3.0f, glm::normalize(vec3(-0.7f, 0.35f, 0.6f)),
-         hex(0x7A808E), hex(0x5E5448), 0.009f, 0.9f},
+         hex(0x8A90A0), hex(0x6E6458), 0.009f, 0.9f},
     }};
     return looks[mode >= 0 && mode < 4 ? mode + 1 : 0];
 }

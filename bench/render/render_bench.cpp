@@ -10,6 +10,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL2/SDL.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -158,7 +159,16 @@ int main(int argc, char** argv) {
             }
         };
         run(30, false);  // shaders compiled, buffers warm
+        auto cpuSeconds = [] {
+            rusage u{};
+            getrusage(RUSAGE_SELF, &u);
+            return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                   static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        const double cpuBefore = cpuSeconds();
         run(args.frames, true);
+        // every thread's processor time: the work a frame takes, whatever else the machine does
+        const double cpuMs = (cpuSeconds() - cpuBefore) * 1000.0 / static_cast<double>(args.frames);
         double total = 0;
         for (double m : ms) total += m;
         std::vector<double> sorted = ms;
@@ -167,11 +177,11 @@ int main(int argc, char** argv) {
         const char* gl_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
         std::printf("{\"frames\": %d, \"width\": %d, \"height\": %d, \"shadows\": %s, \"scale\": %.2f, \"soldiers\": %d, "
                     "\"fps\": %.1f, \"p99_ms\": %.2f, \"mean_ms\": %.2f, \"step_ms\": %.2f, \"scene_ms\": %.2f, "
-                    "\"draw_ms\": %.2f, \"draw_calls\": %.0f, \"renderer\": \"%s\"}\n",
+                    "\"draw_ms\": %.2f, \"cpu_ms\": %.2f, \"draw_calls\": %.0f, \"renderer\": \"%s\"}\n",
                     args.frames, args.width, args.height, args.shadows ? "true" : "false", args.scale, soldiers,
                     1000.0 * static_cast<double>(ms.size()) / total, p99, total / static_cast<double>(ms.size()),
                     stepMs / static_cast<double>(ms.size()), sceneMs / static_cast<double>(ms.size()),
-                    drawMs / static_cast<double>(ms.size()), static_cast<double>(drawCalls) / static_cast<double>(ms.size()), gl_renderer ? gl_renderer : "?");
+                    drawMs / static_cast<double>(ms.size()), cpuMs, static_cast<double>(drawCalls) / static_cast<double>(ms.size()), gl_renderer ? gl_renderer : "?");
         glDeleteFramebuffers(1, &fbo);
         glDeleteRenderbuffers(1, &color);
         glDeleteRenderbuffers(1, &depth);
