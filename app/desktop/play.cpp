@@ -357,8 +357,10 @@ private:
         world_->log().info("screenshot " + options_.screenshot->path + " at " + std::to_string(runTime_) + " s");
         const Camera* cam = Camera::main(*world_);
         const int soldiers = cam ? scene3d_->soldiersInView(*world_, viewOf(*cam), size.x / size.y) : 0;
+        const HeldWeapon* held = scene3d_->weapon().held();
         world_->log().info("in view: " + std::to_string(soldiers) + " soldiers, " +
-                           std::to_string(uiModels(items_, models_, 0).size()) + " models in the UI");
+                           std::to_string(uiModels(items_, models_, 0).size()) + " models in the UI, " +
+                           (held ? held->model->name : std::string("no weapon")) + " in hand");
         return {};
     }
 
