@@ -59,10 +59,11 @@ void ShotEffects::update(World& world, const MuzzleFinder& muzzleOf) {
         const Camera* cam = Camera::main(world);
         if (!cam) continue;
         const Transform& view = cam->transform();
-        vec3 fwd = view.forward();
+        // the way the kit's last shot went, spread and all; the view's if it says nothing
+        vec3 dir = glm::length(w->lastShotDirection) > 0.5f ? glm::normalize(w->lastShotDirection) : view.forward();
         std::optional<vec3> at = muzzleOf ? muzzleOf(w->objectId()) : std::nullopt;
-        vec3 muzzle = at ? *at : view.position() + fwd * 0.6f - view.up() * 0.15f;
-        shot(world, muzzle, view.position(), fwd, std::min(w->range, kTracerCap), w->bulletMask, w->transform().root(),
+        vec3 muzzle = at ? *at : view.position() + view.forward() * 0.6f - view.up() * 0.15f;
+        shot(world, muzzle, view.position(), dir, std::min(w->range, kTracerCap), w->bulletMask, w->transform().root(),
              true, now);
     }
     for (NpcAttack* unit : world.findObjectsOfType<NpcAttack>()) {
@@ -72,9 +73,8 @@ void ShotEffects::update(World& world, const MuzzleFinder& muzzleOf) {
         const NpcAgent* agent = unit->AIComponent ? unit->AIComponent.get() : unit->entity().getComponent<NpcAgent>();
         if (!agent) continue;
         vec3 eye = agent->eyePoint();
-        vec3 toward = agent->lastVisibleTargetPosition - eye;
-        float length = glm::length(toward);
-        vec3 dir = length > 1e-4f ? toward / length : agent->transform().forward();
+        vec3 dir = glm::length(unit->lastShotDirection) > 0.5f ? glm::normalize(unit->lastShotDirection)
+                                                                : agent->transform().forward();
         std::optional<vec3> at = muzzleOf ? muzzleOf(unit->objectId()) : std::nullopt;
         shot(world, at ? *at : eye + dir * 0.5f, eye, dir, std::min(unit->range, kTracerCap), agent->searchMask,
              agent->transform(), false, now);

@@ -246,6 +246,7 @@ TEST_F(SceneViewTest, ASoldiersShotRunsFromItsEyeToItsTarget) {
     ShotEffects fx;
     fx.update(*world);
     unit.shotsFired = 3;  // a whole burst between two frames still shows
+    unit.lastShotDirection = glm::normalize(s.lastVisibleTargetPosition - s.eyePoint());
     fx.update(*world);
     EffectList f;
     fx.appendTo(f, world->clock().realTime());
