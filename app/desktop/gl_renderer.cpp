@@ -274,6 +274,19 @@ void GlRenderer::drawInstance(Program& p, const ModelInstance& m, const glm::mat
     ++stats_.drawCalls;
 }
 
+void GlRenderer::drawOpaque(Program& p, const SceneFrame& frame, const glm::mat4& camToWorld, const glm::mat4& viewProj) {
+    if (environment_.count > 0) {
+        glm::mat4 identity(1);
+        vec3 white(1);
+        glUniformMatrix4fv(p.at("uNodes"), 1, GL_FALSE, glm::value_ptr(identity));
+        glUniform3fv(p.at("uTint"), 1, glm::value_ptr(white));
+        glBindVertexArray(environment_.vao);
+        glDrawElements(GL_TRIANGLES, environment_.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.drawCalls;
+    }
+    drawInstances(p, frame, viewProj, false, camToWorld, &viewProj);
+}
+
 void GlRenderer::drawInstances(Program& p, const SceneFrame& frame, const glm::mat4& viewProj, bool inView,
                                const glm::mat4& cameraToWorld, const glm::mat4* cull) {
     std::optional<Frustum> frustum;
@@ -513,6 +526,15 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
     glBindTexture(GL_TEXTURE_2D, levelShadow_.texture);
     glActiveTexture(GL_TEXTURE0);
 
+    // depth first, so the costly lit shader runs once per pixel however the solids overlap
+    glUseProgram(depth_.id);
+    glUniformMatrix4fv(depth_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    drawOpaque(depth_, frame, camToWorld, viewProj);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+
     glUseProgram(lit_.id);
     setLighting(lit_, a, view->position, true);
     glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -527,16 +549,9 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
     for (int i = 0; i < kPatternCount; ++i) bump[i] = patternLook(static_cast<Pattern>(i)).bump;
     glUniform1fv(lit_.at("uBump"), kPatternCount, bump.data());
 
-    if (environment_.count > 0) {
-        glm::mat4 identity(1);
-        vec3 white(1);
-        glUniformMatrix4fv(lit_.at("uNodes"), 1, GL_FALSE, glm::value_ptr(identity));
-        glUniform3fv(lit_.at("uTint"), 1, glm::value_ptr(white));
-        glBindVertexArray(environment_.vao);
-        glDrawElements(GL_TRIANGLES, environment_.count, GL_UNSIGNED_INT, nullptr);
-        ++stats_.drawCalls;
-    }
-    drawInstances(lit_, frame, viewProj, false, camToWorld, &viewProj);
+    drawOpaque(lit_, frame, camToWorld, viewProj);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
     drawSky(a, viewProj, view->position);
     drawEffects(frame, seen, viewProj, false);
 

@@ -92,6 +92,7 @@ private:
     void levelShadowPass(const Atmosphere& a);
     void nearShadowPass(const SceneFrame& frame);
     void setLighting(Program& p, const Atmosphere& a, vec3 eye, bool fog);
+    void drawOpaque(Program& p, const SceneFrame& frame, const glm::mat4& camToWorld, const glm::mat4& viewProj);
     void drawInstances(Program& p, const SceneFrame& frame, const glm::mat4& viewProj, bool inView,
                        const glm::mat4& cameraToWorld, const glm::mat4* cull);
     void drawInstance(Program& p, const ModelInstance& m, const glm::mat4& world);

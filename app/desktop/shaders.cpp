@@ -14,6 +14,7 @@ layout(location = 4) in vec4 aSurface;
 layout(location = 5) in float aNode;
 uniform mat4 uViewProj;
 uniform mat4 uNodes[24];
+invariant gl_Position;  // the depth pass and the lit pass land on the very same depths
 )";
 
 const char* kLitVertex = R"(
@@ -126,7 +127,10 @@ void main() {
     float lit = ndl > 0.0 ? max(sunLight(n), uShadeFloor) : 0.0;
     vec3 h = normalize(uSunDir + v);
     float power = mix(8.0, 160.0, gloss);
-    float spec = pow(max(dot(n, h), 0.0), power) * (power + 8.0) / 60.0 * mix(0.04, 0.3, metal) * (0.3 + gloss);
+    // Schlick's rational stand-in for pow(cos, power): the same lobe without a power
+    float c = max(dot(n, h), 0.0);
+    float lobe = c / (power - power * c + c);
+    float spec = lobe * (power + 8.0) / 60.0 * mix(0.04, 0.3, metal) * (0.3 + gloss);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     // metal mirrors the sky above it and the ground below
     float up = reflect(-v, n).y;
