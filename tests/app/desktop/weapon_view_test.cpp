@@ -4,6 +4,7 @@
 
 #include "platform/kit/active_weapon.h"
 #include "platform/kit/camera_rig_link.h"
+#include "platform/kit/input_mapper.h"
 #include "platform/kit/weapon_inventory.h"
 #include "tests/support/player_rig.h"
 #include "tests/support/world_fixture.h"
@@ -94,6 +95,27 @@ TEST_F(WeaponViewTest, ASwitchLowersTheOldWeaponAndRaisesTheNew) {
     EXPECT_NE(view.held()->model->name, first);
     step(rig.inventory->switchTime * 0.6f);
     EXPECT_FLOAT_EQ(view.switchProgress(), 1);
+}
+
+// Aiming raises the sights to the middle of the view; with a scoped weapon the view goes
+// through the scope instead, and the weapon leaves the picture.
+TEST_F(WeaponViewTest, AimingLinesUpTheSightsAndAScopeTakesOverTheView) {
+    const HeldWeapon* held = view.held();
+    const vec3 sight = vec3(held->cameraSpace * held->parts[held->model->node("Sight")] * vec4(0, 0, 0, 1));
+    EXPECT_GT(std::abs(sight.x) + std::abs(sight.y), 0.1f);  // at the hip, off to the side
+    rig.keys->set(Action::Zoom, true);
+    step(0.5f);
+    held = view.held();
+    ASSERT_TRUE(held);
+    const vec3 aimed = vec3(held->cameraSpace * held->parts[held->model->node("Sight")] * vec4(0, 0, 0, 1));
+    EXPECT_NEAR(aimed.x, 0, 0.01f);
+    EXPECT_NEAR(aimed.y, 0, 0.01f);
+    EXPECT_FLOAT_EQ(view.scope(), 0);
+
+    rig.inventory->current()->scopedAim = true;
+    step(0.1f);
+    EXPECT_FLOAT_EQ(view.scope(), 1);
+    EXPECT_FALSE(view.held());
 }
 
 }  // namespace
