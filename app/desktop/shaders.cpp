@@ -227,9 +227,12 @@ void main() {
     vec2 p = vUv * 2.0 - 1.0;
     float r = length(p);
     float fog = exp(-vDist * uFogDensity * 0.8);
-    if (kind == 0) {  // muzzle flash: a hot core and four rays
+    if (kind == 0) {  // muzzle flash: a hot core and six ragged rays
         float a = atan(p.y, p.x);
-        float rays = pow(abs(cos(a * 2.0)), 12.0) * (1.0 - r);
+        float c = abs(cos(a * 3.0));
+        c *= c;
+        c *= c;
+        float rays = c * c * (1.0 - r) * (0.7 + 0.3 * sin(a * 7.0 + 1.3));
         float core = smoothstep(0.55, 0.0, r);
         float glow = clamp(core + rays * 0.9, 0.0, 1.0) * alpha;
         outColor = vec4(toDisplay(vColor * glow * 2.2), 0.0);

@@ -285,9 +285,9 @@ def soldier_clips():
 
 # ---- weapons --------------------------------------------------------------------------------
 
-GUN = rgb(0x5C6066)
-GUN_DARK = rgb(0x3E4246)
-FURNITURE = rgb(0x5A5E56)
+GUN = rgb(0x4A4E54)
+GUN_DARK = rgb(0x34373B)
+FURNITURE = rgb(0x4C5048)
 TAN = rgb(0x8C7A58)
 WOOD = rgb(0x6B4328)
 STEEL = rgb(0x8A8D90)
