@@ -284,10 +284,10 @@ void GlRenderer::drawOpaque(Program& p, const SceneFrame& frame, const glm::mat4
         glDrawElements(GL_TRIANGLES, environment_.count, GL_UNSIGNED_INT, nullptr);
         ++stats_.drawCalls;
     }
-    drawInstances(p, frame, viewProj, false, camToWorld, &viewProj);
+    drawInstances(p, frame, false, camToWorld, &viewProj);
 }
 
-void GlRenderer::drawInstances(Program& p, const SceneFrame& frame, const glm::mat4& viewProj, bool inView,
+void GlRenderer::drawInstances(Program& p, const SceneFrame& frame, bool inView,
                                const glm::mat4& cameraToWorld, const glm::mat4* cull) {
     std::optional<Frustum> frustum;
     if (cull) frustum.emplace(*cull);
@@ -298,7 +298,6 @@ void GlRenderer::drawInstances(Program& p, const SceneFrame& frame, const glm::m
         ++stats_.instances;
         drawInstance(p, m, world);
     }
-    (void)viewProj;
 }
 
 void GlRenderer::ensureShadow(ShadowMap& m, int size) {
@@ -563,7 +562,7 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
     glUseProgram(lit_.id);
     glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(nearViewProj));
     glUniform1f(lit_.at("uShadeFloor"), 0.4f);  // the weapon in hand never drowns in shade
-    drawInstances(lit_, frame, nearViewProj, true, camToWorld, nullptr);
+    drawInstances(lit_, frame, true, camToWorld, nullptr);
     drawEffects(frame, near, nearViewProj, true);
     drawScope(frame.scope);
 

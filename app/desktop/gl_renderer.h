@@ -3,12 +3,13 @@
 // (percentage-closer filtered), hemisphere ambient from the sky and the ground, distance
 // fog into the mode's horizon, a sky with a sun and clouds; surfaces take a procedural
 // pattern from a texture array and bump their normal with its height. Models are drawn
-// one call each, their rigid parts moved by a matrix per part. Then the shots' effects,
-// the weapon in hand over everything, and the scope's view.
+// one call each, their rigid parts moved by a matrix per part. The level's shadows are
+// drawn once per level and sun, those of what moves near the camera every frame; a depth
+// pass goes before the lit one. Then the shots' effects, the weapon in hand over
+// everything, and the scope's view.
 //
-// Shaders are written once for desktop GL 3.3 and GLES 3.0 / WebGL2: only the version
-// line and default precisions differ (kShaderPrelude), and the calls made are those
-// WebGL2 has. Needs a current GL context for its whole life.
+// The shaders (shaders.h) serve desktop GL 3.3 and GLES 3.0 / WebGL2, and the calls made
+// are those WebGL2 has. Needs a current GL context for its whole life.
 
 #include <cstdint>
 #include <map>
@@ -93,7 +94,7 @@ private:
     void nearShadowPass(const SceneFrame& frame);
     void setLighting(Program& p, const Atmosphere& a, vec3 eye, bool fog);
     void drawOpaque(Program& p, const SceneFrame& frame, const glm::mat4& camToWorld, const glm::mat4& viewProj);
-    void drawInstances(Program& p, const SceneFrame& frame, const glm::mat4& viewProj, bool inView,
+    void drawInstances(Program& p, const SceneFrame& frame, bool inView,
                        const glm::mat4& cameraToWorld, const glm::mat4* cull);
     void drawInstance(Program& p, const ModelInstance& m, const glm::mat4& world);
     void drawEffects(const SceneFrame& frame, const ViewSpec& view, const glm::mat4& viewProj, bool inView);
