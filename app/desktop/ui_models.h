@@ -1,6 +1,7 @@
 #pragma once
 // Pictures of the UI that are 3D models: an image whose sprite is "weapon_NAME" (the shop's
-// weapon) shows the weapon's model, turning slowly, in the image's rect.
+// weapon) shows the weapon's model, turning slowly, in the image's rect, unless a panel
+// drawn after it (a popup) covers it.
 
 #include <vector>
 
