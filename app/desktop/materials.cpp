@@ -283,7 +283,7 @@ const PatternLook& patternLook(Pattern p) {
         {4, 1.0f},    // sand
         {2, 0.8f},    // concrete: seams every metre
         {3, 0.7f},    // asphalt
-        {2, 1.6f},    // bricks: eight courses per 2 m
+        {1.1f, 1.6f}, // bricks: eight courses to 1.1 m
         {3, 0.8f},    // plaster
         {2, 1.4f},    // planks
         {1.5f, 0.6f}, // metal
