@@ -26,6 +26,7 @@
 #include "platform/physics/register_physics.h"
 #include "platform/ui/method_registry.h"
 #include "platform/ui/register_ui.h"
+#include "platform/ui/volume_setting.h"
 
 namespace sk::app {
 
@@ -65,6 +66,7 @@ void registerGameMethods(World& world) {
     MethodRegistry& methods = world.service<MethodRegistry>();
     game::registerFlowMethods(methods);
     game::registerAdsMethods(methods);
+    registerUiMethods(methods);
 }
 
 namespace {
@@ -97,25 +99,42 @@ Status loadBuildList(World& world, const fs::path& root) {
     return Status();
 }
 
+// Prints the store's lines as they are written.
+class StoreProblemSink final : public LogSink {
+public:
+    explicit StoreProblemSink(std::FILE* out) : out_(out) {}
+    void write(const LogLine& line) override {
+        if (!line.text.starts_with(kPrefsLogPrefix)) return;
+        std::fprintf(out_, "skirmish: %s: %s\n", logLevelName(line.level), line.text.c_str());
+        std::fflush(out_);
+    }
+
+private:
+    std::FILE* out_;
+};
+
 }  // namespace
 
 Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
     WorldOptions wo;
     wo.seed = options.seed;
     wo.consoleLog = options.consoleLog;
-    std::shared_ptr<CaptureSink> early;
-    Log bootLog;  // the store is opened before the world exists
-    if (options.consoleLog) bootLog.addSink(std::make_shared<ConsoleSink>());
-    early = std::make_shared<CaptureSink>();
+    // The store is opened before the world exists; what it says on opening goes into the
+    // world's log with the rest of the boot.
+    Log bootLog;
+    auto early = std::make_shared<CaptureSink>();
     bootLog.addSink(early);
     if (options.prefsPath) {
-        auto backend = openSqlitePrefs(*options.prefsPath, bootLog);
+        auto backend = openSqlitePrefsOnVfs(*options.prefsPath, bootLog, options.prefsFileLayer);
         if (!backend) return Status::error(backend.error());
         wo.prefs = std::move(*backend);
     }
     auto world = std::make_unique<World>(std::move(wo));
-    if (!options.consoleLog)
-        for (const LogLine& l : early->lines()) world->log().write(l.level, l.text);
+    // The world's log holds the lines of its boot for the sinks attached later (a report's),
+    // so the store's come to them too.
+    if (options.storeProblems && !options.consoleLog)
+        world->log().addSink(std::make_shared<StoreProblemSink>(options.storeProblems));
+    for (const LogLine& l : early->lines()) world->log().write(l.level, l.text);
     registerGameTypes(world->types());
     registerGameMethods(*world);
     fs::path root = options.contentRoot.empty() ? findContentRoot() : options.contentRoot;
@@ -125,6 +144,13 @@ Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
         if (Status s = world->service<AudioLibrary>().loadFile(root / "clips.json"); !s) return s;
     if (Status s = loadBuildList(*world, root); !s) return s;
     return world;
+}
+
+Status saveProgress(World& world) {
+    PrefsStore& prefs = world.prefs();
+    prefs.save();
+    if (!prefs.hasPendingWrites()) return {};
+    return Status::error("progress could not be saved to " + prefs.backend().describe() + ": " + prefs.commitError());
 }
 
 Status bootGame(World& world, std::string_view scene) {

@@ -3,6 +3,7 @@
 // the prefs store, the simulated services, and the way a run starts.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,7 +21,19 @@ struct GameOptions {
     std::uint64_t seed = 1;
     std::filesystem::path contentRoot;               // empty: found beside the program
     bool consoleLog = false;
+    // Where the store's problems (a file moved aside, a value it cannot use, progress not
+    // being saved) are printed the moment they happen, for a run without the console log.
+    std::FILE* storeProblems = nullptr;
+    // The SQLite file layer the store is reached through (empty: the default), so a test
+    // can make the disk fail under the game.
+    std::string prefsFileLayer;
 };
+
+// The run is over: commits what is pending and waits for the disk. An error naming the
+// store and the reason when writes remain that the disk would not take: the program then
+// ends with exit code 3.
+Status saveProgress(World& world);
+inline constexpr int kExitProgressLost = 3;
 
 // The content folder: $SKIRMISH_CONTENT, else `content` beside or above the program
 // (build tree), else the installed share/skirmish/content.

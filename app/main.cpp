@@ -1,9 +1,12 @@
 // skirmish: the game's one program. Subcommands play scenarios headless, show scenes, and
 // (in later builds) run the autopilot, draw map pictures and open the desktop window.
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <unistd.h>
 
@@ -22,8 +25,17 @@ namespace {
 
 constexpr const char* kVersion = "skirmish 0.1.0";
 
-int runScenario(const std::string& file, const std::string& reportPath, const std::string& prefs, std::uint64_t seed,
-                bool seedGiven) {
+int runScenario(const std::string& file, const std::string& reportPath, const std::optional<std::string>& prefs,
+                std::optional<std::uint64_t> seed) {
+    std::optional<sk::app::ReportFile> report;
+    if (!reportPath.empty()) {
+        auto opened = sk::app::ReportFile::open(reportPath);
+        if (!opened) {
+            std::fprintf(stderr, "skirmish run: %s\n", opened.error().c_str());
+            return 2;
+        }
+        report.emplace(std::move(*opened));
+    }
     std::ifstream in(file);
     if (!in) {
         std::fprintf(stderr, "skirmish run: cannot read %s\n", file.c_str());
@@ -37,12 +49,13 @@ int runScenario(const std::string& file, const std::string& reportPath, const st
         return 2;
     }
     sk::app::GameOptions options;
-    if (!prefs.empty()) options.prefsPath = prefs;
-    if (seedGiven) {
+    if (prefs) options.prefsPath = *prefs;
+    options.storeProblems = stderr;
+    if (seed) {
         // --seed stands in front of the scenario's own seed line
         sk::scenario::Command c;
         c.name = "seed";
-        c.args = {std::to_string(seed)};
+        c.args = {std::to_string(*seed)};
         parsed->commands.insert(parsed->commands.begin(), c);
     }
     sk::app::ScenarioHost host(options);
@@ -56,18 +69,28 @@ int runScenario(const std::string& file, const std::string& reportPath, const st
         std::fprintf(stderr, "%s: %s\n", file.c_str(), played.message().c_str());
         return 2;
     }
+    sk::Status saved = runner.world() ? sk::app::saveProgress(*runner.world()) : sk::Status();
+    if (!saved) std::fprintf(stderr, "skirmish run: %s\n", saved.message().c_str());
     for (const auto& f : runner.failures())
         std::printf("%s:%d: %s\n    expected: %s\n    found:    %s\n", file.c_str(), f.line, f.command.c_str(),
                     f.expected.c_str(), f.actual.c_str());
-    if (!reportPath.empty() && runner.world()) {
-        std::ofstream out(reportPath);
-        out << sk::app::makeReport(*runner.world(), *runner.logs(), runner.failures(), runner.realTime(),
-                                   sk::app::gameStatics())
-                   .dump(2)
-            << "\n";
+    bool reportWritten = true;
+    if (report && runner.world()) {
+        nlohmann::json r = sk::app::makeReport(*runner.world(), *runner.logs(), runner.failures(), runner.realTime(),
+                                               sk::app::gameStatics());
+        if (!saved) {
+            r["ok"] = false;
+            r["problem"] = saved.message();
+        }
+        if (sk::Status written = report->write(r); !written) {
+            std::fprintf(stderr, "skirmish run: %s\n", written.message().c_str());
+            reportWritten = false;
+        }
     }
-    std::printf("%s: %s (%zu failed)\n", file.c_str(), runner.failures().empty() ? "ok" : "FAILED",
-                runner.failures().size());
+    std::printf("%s: %s (%zu failed)%s\n", file.c_str(), runner.failures().empty() && saved ? "ok" : "FAILED",
+                runner.failures().size(), saved ? "" : ", progress not saved");
+    if (!saved) return sk::app::kExitProgressLost;
+    if (!reportWritten) return 2;
     return runner.failures().empty() ? 0 : 1;
 }
 
@@ -87,9 +110,47 @@ int inspect(const std::string& scene) {
     }
     nlohmann::json tree = nlohmann::json::array();
     for (sk::Entity* root : w.rootEntities()) tree.push_back(sk::dumpEntityTree(w, *root));
-    std::cout << tree.dump(2) << "\n";
+    std::cout << sk::app::jsonText(tree) << "\n";
     return 0;
 }
+
+// ---- what the command line says --------------------------------------------------------------
+
+// A problem with what was typed: printed as "skirmish COMMAND: problem", exit 2.
+struct BadArgument {
+    std::string problem;
+};
+
+// Seeds are whole numbers from 0 to `max`: a sign or a value past the range would wrap.
+std::uint64_t seedFrom(const std::string& text, std::uint64_t max) {
+    std::uint64_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || value > max)
+        throw BadArgument{"--seed must be a whole number from 0 to " + std::to_string(max) + ", not '" + text + "'"};
+    return value;
+}
+
+double secondsFrom(const std::string& option, const std::string& text) {
+    double value = 0;
+    if (!sk::scenario::parseFloat(text, value) || value < 0)
+        throw BadArgument{option + " must be a number of seconds, 0 or more, not '" + text + "'"};
+    return value;
+}
+
+// An option given with an empty value means nothing the program can use; left out, it has
+// its default.
+std::optional<std::string> fileFrom(const CLI::Option* option, const std::string& value,
+                                    const char* whenLeftOut = nullptr) {
+    if (option->count() == 0) return std::nullopt;
+    if (value.empty())
+        throw BadArgument{option->get_name() + " needs a file name" +
+                          (whenLeftOut ? std::string(" (leave it out for ") + whenLeftOut + ")" : "")};
+    return value;
+}
+
+constexpr std::uint64_t kAnySeed = std::numeric_limits<std::uint64_t>::max();
+// A scenario's own seed line takes whole numbers up to this.
+constexpr std::uint64_t kScenarioSeed = std::numeric_limits<std::int64_t>::max();
 
 }  // namespace
 
@@ -99,11 +160,10 @@ int main(int argc, char** argv) {
     app.require_subcommand(0, 1);
 
     auto* run = app.add_subcommand("run", "play a scenario headless and check its expectations");
-    std::string scenarioFile, reportPath, prefsPath;
-    std::uint64_t seed = 1;
+    std::string scenarioFile, reportPath, prefsPath, seed;
     run->add_option("SCENARIO", scenarioFile, "scenario file")->required();
-    run->add_option("--report", reportPath, "write a JSON report of the run to FILE");
-    run->add_option("--prefs", prefsPath, "prefs store file (default: a fresh in-memory store)");
+    auto* reportOpt = run->add_option("--report", reportPath, "write a JSON report of the run to FILE");
+    auto* prefsOpt = run->add_option("--prefs", prefsPath, "prefs store file (default: a fresh in-memory store)");
     auto* seedOpt = run->add_option("--seed", seed, "random seed");
 
     auto* insp = app.add_subcommand("inspect", "print the entity tree of a scene with its components and fields");
@@ -113,36 +173,35 @@ int main(int argc, char** argv) {
     auto* autoplay = app.add_subcommand("autoplay", "let the autopilot play from build index 0, as a person would");
     int autoLevel = 1;
     bool autoAll = false;
-    std::string autoReport, autoPrefs;
-    std::uint64_t autoSeed = 1;
+    std::string autoReport, autoPrefs, autoSeed;
     auto* levelOpt = autoplay->add_option("--level", autoLevel, "the level to play (1-40)")->check(CLI::Range(1, 40));
     autoplay->add_flag("--all", autoAll, "play levels 1 to 40 in order, each to a win")->excludes(levelOpt);
-    autoplay->add_option("--seed", autoSeed, "random seed");
-    autoplay->add_option("--prefs", autoPrefs, "prefs store file (default: a fresh in-memory store)");
-    autoplay->add_option("--report", autoReport, "write a JSON report of the run to FILE");
+    auto* autoSeedOpt = autoplay->add_option("--seed", autoSeed, "random seed");
+    auto* autoPrefsOpt =
+        autoplay->add_option("--prefs", autoPrefs, "prefs store file (default: a fresh in-memory store)");
+    auto* autoReportOpt = autoplay->add_option("--report", autoReport, "write a JSON report of the run to FILE");
 
     auto* map = app.add_subcommand("map", "draw a top-down picture of a level");
     int mapLevel = 1;
-    float mapAt = 0;
-    std::uint64_t mapSeed = 1;
-    std::string mapOut;
+    std::string mapAt, mapSeed, mapOut;
     map->add_option("--level", mapLevel, "the level to draw (1-40)")->required()->check(CLI::Range(1, 40));
-    auto* atOpt = map->add_option("--at", mapAt, "let the autopilot play this many seconds first")
-                      ->check(CLI::NonNegativeNumber);
-    map->add_option("--seed", mapSeed, "random seed");
-    map->add_option("--out", mapOut, "the PNG file to write")->required();
+    auto* atOpt = map->add_option("--at", mapAt, "let the autopilot play this many seconds first");
+    auto* mapSeedOpt = map->add_option("--seed", mapSeed, "random seed");
+    auto* outOpt = map->add_option("--out", mapOut, "the PNG file to write")->required();
 
     auto* playCmd = app.add_subcommand("play", "play the game in a desktop window");
     sk::app::PlayCommand playArgs;
     int playLevel = 0;
     std::vector<std::string> shot;
-    playCmd->add_option("--prefs", playArgs.prefsPath, "prefs store file (default: the player's store)");
+    std::string quitAfter;
+    auto* playPrefsOpt =
+        playCmd->add_option("--prefs", playArgs.prefsPath, "prefs store file (default: the player's store)");
     auto* playLevelOpt = playCmd->add_option("--level", playLevel, "start straight in this level's mission")
                              ->check(CLI::Range(1, 40));
     playCmd->add_flag("--autopilot", playArgs.autopilot, "let the autopilot play");
+    playCmd->add_flag("--mute", playArgs.mute, "play without sound: no audio device is opened");
     playCmd->add_option("--screenshot-at", shot, "SECONDS FILE.png: save the frame at that time")->expected(2);
-    auto* quitOpt = playCmd->add_option("--quit-after", playArgs.quitAfter, "end the run after SECONDS");
-    (void)quitOpt;
+    auto* quitOpt = playCmd->add_option("--quit-after", quitAfter, "end the run after SECONDS");
 
     try {
         app.parse(argc, argv);
@@ -150,38 +209,51 @@ int main(int argc, char** argv) {
         return app.exit(e);
     }
 
-    if (*playCmd) {
-        if (playLevelOpt->count()) playArgs.level = playLevel;
-        if (!shot.empty()) {
-            double at = 0;
-            if (!sk::scenario::parseFloat(shot[0], at) || at < 0) {
-                std::fprintf(stderr, "skirmish play: --screenshot-at wants SECONDS FILE.png, not '%s'\n", shot[0].c_str());
-                return 2;
+    const CLI::App* command = app.get_subcommands().empty() ? nullptr : app.get_subcommands().front();
+    try {
+        if (*playCmd) {
+            fileFrom(playPrefsOpt, playArgs.prefsPath, "the player's store");
+            if (playLevelOpt->count()) playArgs.level = playLevel;
+            if (!shot.empty()) {
+                double at = 0;
+                if (!sk::scenario::parseFloat(shot[0], at) || at < 0)
+                    throw BadArgument{"--screenshot-at wants SECONDS FILE.png, not '" + shot[0] + "'"};
+                if (shot[1].empty()) throw BadArgument{"--screenshot-at needs a file name after the seconds"};
+                playArgs.screenshotAt = at;
+                playArgs.screenshotPath = shot[1];
             }
-            playArgs.screenshotAt = at;
-            playArgs.screenshotPath = shot[1];
+            if (quitOpt->count()) playArgs.quitAfter = secondsFrom("--quit-after", quitAfter);
+            return sk::app::play(playArgs);
         }
-        return sk::app::play(playArgs);
-    }
-    if (*run) return runScenario(scenarioFile, reportPath, prefsPath, seed, seedOpt->count() > 0);
-    if (*insp) return inspect(sceneName);
-    if (*autoplay) {
-        sk::app::AutoplayOptions o;
-        o.firstLevel = autoAll ? 1 : autoLevel;
-        o.lastLevel = autoAll ? 40 : autoLevel;
-        o.seed = autoSeed;
-        if (!autoPrefs.empty()) o.prefsPath = autoPrefs;
-        o.reportPath = autoReport;
-        o.progressBar = isatty(fileno(stdout)) != 0;
-        return sk::app::runAutoplay(o, stdout, stderr);
-    }
-    if (*map) {
-        sk::app::MapOptions o;
-        o.level = mapLevel;
-        if (atOpt->count() > 0) o.at = mapAt;
-        o.seed = mapSeed;
-        o.out = mapOut;
-        return sk::app::runMap(o, stdout, stderr);
+        if (*run) {
+            auto report = fileFrom(reportOpt, reportPath, "no report");
+            auto prefs = fileFrom(prefsOpt, prefsPath, "a fresh store in memory");
+            std::optional<std::uint64_t> runSeed;
+            if (seedOpt->count()) runSeed = seedFrom(seed, kScenarioSeed);
+            return runScenario(scenarioFile, report.value_or(""), prefs, runSeed);
+        }
+        if (*insp) return inspect(sceneName);
+        if (*autoplay) {
+            sk::app::AutoplayOptions o;
+            o.firstLevel = autoAll ? 1 : autoLevel;
+            o.lastLevel = autoAll ? 40 : autoLevel;
+            if (autoSeedOpt->count()) o.seed = seedFrom(autoSeed, kAnySeed);
+            if (auto prefs = fileFrom(autoPrefsOpt, autoPrefs, "a fresh store in memory")) o.prefsPath = *prefs;
+            o.reportPath = fileFrom(autoReportOpt, autoReport, "no report").value_or("");
+            o.progressBar = isatty(fileno(stdout)) != 0;
+            return sk::app::runAutoplay(o, stdout, stderr);
+        }
+        if (*map) {
+            sk::app::MapOptions o;
+            o.level = mapLevel;
+            if (atOpt->count() > 0) o.at = static_cast<float>(secondsFrom("--at", mapAt));
+            if (mapSeedOpt->count()) o.seed = seedFrom(mapSeed, kAnySeed);
+            o.out = *fileFrom(outOpt, mapOut);
+            return sk::app::runMap(o, stdout, stderr);
+        }
+    } catch (const BadArgument& bad) {
+        std::fprintf(stderr, "skirmish %s: %s\n", command ? command->get_name().c_str() : "", bad.problem.c_str());
+        return 2;
     }
 
     // no subcommand: boot an empty world, step one frame, say who we are

@@ -22,22 +22,25 @@ public:
         if (command.autopilot) {
             AutopilotPlan plan;
             plan.firstLevel = plan.lastLevel = command.level.value_or(1);
+            plan.resumePauses = false;  // Escape at the keyboard pauses the autopilot's run
             autopilot_.emplace(plan);
         }
     }
 
-    std::unique_ptr<World> makeWorld() override {
+    // Made before the window opens: a store that cannot be used (in use by another copy,
+    // on a full or read-only disk) ends the program with exit 2 before anything shows.
+    Status prepare() {
         GameOptions options;
         options.prefsPath = command_.prefsPath.empty() ? defaultPrefsPath() : std::filesystem::path(command_.prefsPath);
         options.consoleLog = true;
         resetGameStatics();
         auto world = makeGameWorld(options);
-        if (!world) {
-            std::fprintf(stderr, "skirmish play: %s\n", world.error().c_str());
-            return nullptr;
-        }
-        return std::move(*world);
+        if (!world) return world.status();
+        world_ = std::move(*world);
+        return {};
     }
+
+    std::unique_ptr<World> makeWorld() override { return std::move(world_); }
 
     Status boot(World& world, std::optional<int> level) override {
         if (!level) return bootGame(world);
@@ -65,6 +68,7 @@ public:
 
 private:
     PlayCommand command_;
+    std::unique_ptr<World> world_;
     std::optional<Autopilot> autopilot_;
 };
 
@@ -74,9 +78,14 @@ int play(const PlayCommand& command) {
     desktop::PlayOptions options;
     options.level = command.level;
     options.autopilot = command.autopilot;
+    options.mute = command.mute;
     if (command.screenshotAt) options.screenshot = desktop::ScreenshotRequest{*command.screenshotAt, command.screenshotPath};
     options.quitAfter = command.quitAfter;
     DesktopGame game(command);
+    if (Status ready = game.prepare(); !ready) {
+        std::fprintf(stderr, "skirmish play: %s\n", ready.message().c_str());
+        return 2;
+    }
     return desktop::play(options, game);
 }
 

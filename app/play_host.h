@@ -11,6 +11,7 @@ struct PlayCommand {
     std::string prefsPath;  // empty: the default store
     std::optional<int> level;
     bool autopilot = false;
+    bool mute = false;
     std::optional<double> screenshotAt;
     std::string screenshotPath;
     std::optional<double> quitAfter;

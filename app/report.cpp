@@ -1,5 +1,7 @@
 #include "app/report.h"
 
+#include <cerrno>
+#include <cstring>
 #include <variant>
 
 #include "platform/ads/ad_networks.h"
@@ -20,8 +22,8 @@ nlohmann::json makeReport(World& world, const CaptureSink& log, const std::vecto
     r["gameTime"] = world.clock().timeExact();
     r["realTime"] = realTime;
     json prefs = json::object();
-    for (const auto& [key, value] : world.prefs().entries())
-        std::visit([&](const auto& v) { prefs[key] = v; }, value);
+    for (const auto& entry : world.prefs().entries())
+        std::visit([&](const auto& v) { prefs[entry.first] = v; }, entry.second);
     r["prefs"] = prefs;
     r["statics"] = statics.all();
     json lines = json::array();
@@ -43,6 +45,31 @@ void addMissions(nlohmann::json& report, const std::vector<MissionResult>& missi
     nlohmann::json list = nlohmann::json::array();
     for (const MissionResult& m : missions) list.push_back(toJson(m));
     report["missions"] = list;
+}
+
+std::string jsonText(const nlohmann::json& value, int indent) {
+    return value.dump(indent, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Result<ReportFile> ReportFile::open(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return Status::error("cannot write the report to " + path.string() + ": it is a folder");
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) return Status::error("cannot write the report to " + path.string() + ": " + std::strerror(errno));
+    return ReportFile(path, file);
+}
+
+Status ReportFile::write(const nlohmann::json& report) {
+    std::string text = jsonText(report) + "\n";
+    std::FILE* file = file_.release();
+    if (!file) return Status::error("the report to " + path_.string() + " was written already");
+    int error = 0;
+    if (std::fwrite(text.data(), 1, text.size(), file) != text.size()) error = errno ? errno : EIO;
+    if (std::fflush(file) != 0 && !error) error = errno;
+    if (std::fclose(file) != 0 && !error) error = errno;
+    if (error) return Status::error("cannot write the report to " + path_.string() + ": " + std::strerror(error));
+    return {};
 }
 
 } // namespace sk::app

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/report.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/simulated_consent.h"
 #include "platform/calendar/wall_clock.h"
@@ -130,10 +131,10 @@ bool sameValue(const Json& actual, const std::string& want) {
     if (actual.is_boolean()) return want == (actual.get<bool>() ? "true" : "false");
     if (actual.is_string()) return actual.get<std::string>() == want;
     if (actual.is_null()) return want == "none" || want == "null";
-    return actual.dump() == want;
+    return jsonText(actual, -1) == want;
 }
 
-std::string shown(const Json& j) { return j.is_string() ? j.get<std::string>() : j.dump(); }
+std::string shown(const Json& j) { return j.is_string() ? j.get<std::string>() : jsonText(j, -1); }
 
 }  // namespace
 

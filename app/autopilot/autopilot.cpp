@@ -97,7 +97,7 @@ void Autopilot::mission(World& world, game::GameManager& gm) {
     }
     levelPresses_ = 0;
     if (shown(gm.Pause_Panel)) {
-        if (world.clock().realTimeExact() >= nextPressAt_) press(world, "Game_Function", "Resume");
+        if (plan_.resumePauses && world.clock().realTimeExact() >= nextPressAt_) press(world, "Game_Function", "Resume");
         return;
     }
     fighter_.frame(world);

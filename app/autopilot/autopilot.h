@@ -28,6 +28,9 @@ struct AutopilotPlan {
     // Press "Next"/"Restart" at the end panel. Off, it stops at the panel of the first
     // mission it sees end (a scenario checks the panel then).
     bool pressAtEnd = true;
+    // Press "Resume" on the pause panel. Off (in the window), a pause made at the keyboard
+    // holds until the keyboard lifts it; the autopilot waits.
+    bool resumePauses = true;
 };
 
 class Autopilot {

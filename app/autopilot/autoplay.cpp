@@ -1,7 +1,6 @@
 #include "app/autopilot/autoplay.h"
 
 #include <chrono>
-#include <fstream>
 
 #include "app/autopilot/autopilot.h"
 #include "app/report.h"
@@ -25,10 +24,21 @@ void drawProgress(std::FILE* out, int done, int total, int level, double gameSec
 }  // namespace
 
 int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err) {
+    std::optional<ReportFile> reportFile;
+    if (!options.reportPath.empty()) {
+        auto opened = ReportFile::open(options.reportPath);
+        if (!opened) {
+            std::fprintf(err, "skirmish autoplay: %s\n", opened.error().c_str());
+            return 2;
+        }
+        reportFile.emplace(std::move(*opened));
+    }
     GameOptions game;
     game.prefsPath = options.prefsPath;
+    game.prefsFileLayer = options.prefsFileLayer;
     game.seed = options.seed;
     game.contentRoot = options.contentRoot;
+    game.storeProblems = err;
     resetGameStatics();
     auto made = makeGameWorld(game);
     if (!made) {
@@ -73,22 +83,28 @@ int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err) 
 
     std::string problem = pilot.problem();
     if (problem.empty() && !pilot.finished()) problem = "still playing after " + std::to_string(int(limit)) + " s";
+    Status saved = saveProgress(world);
+    if (!saved) {
+        std::fprintf(err, "skirmish autoplay: %s\n", saved.message().c_str());
+        problem += (problem.empty() ? "" : "; ") + saved.message();
+    }
     bool ok = problem.empty() && won == planned;
     std::fprintf(out, "%s: %d of %d levels won in %.1f s of play (%.1f s wall)%s%s\n", ok ? "ok" : "FAILED", won,
                  planned, realTime, wall, problem.empty() ? "" : ": ", problem.c_str());
 
-    if (!options.reportPath.empty()) {
+    bool reportWritten = true;
+    if (reportFile) {
         nlohmann::json report = makeReport(world, *logs, {}, realTime, gameStatics());
         report["ok"] = ok;
         addMissions(report, pilot.missions());
         if (!problem.empty()) report["problem"] = problem;
-        std::ofstream file(options.reportPath);
-        if (!file) {
-            std::fprintf(err, "skirmish autoplay: cannot write %s\n", options.reportPath.c_str());
-            return 2;
+        if (Status written = reportFile->write(report); !written) {
+            std::fprintf(err, "skirmish autoplay: %s\n", written.message().c_str());
+            reportWritten = false;
         }
-        file << report.dump(2) << "\n";
     }
+    if (!saved) return kExitProgressLost;
+    if (!reportWritten) return 2;
     return ok ? 0 : 1;
 }
 

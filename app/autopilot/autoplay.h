@@ -16,6 +16,7 @@ struct AutoplayOptions {
     int lastLevel = 1;
     std::uint64_t seed = 1;
     std::optional<std::filesystem::path> prefsPath;
+    std::string prefsFileLayer;         // tests: a SQLite file layer under the store
     std::filesystem::path contentRoot;  // empty: found beside the program
     std::string reportPath;
     bool progressBar = false;
@@ -24,7 +25,9 @@ struct AutoplayOptions {
 };
 
 // Exit codes: 0 every level won, 1 the autopilot gave up (the reason is printed),
-// 2 the game could not be set up.
+// 2 the game could not be set up or the report not written, 3 progress was played that the
+// store could not save (whatever else happened: the player's progress comes first). The
+// store's problems are printed on `err` as they happen.
 int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err);
 
 } // namespace sk::app

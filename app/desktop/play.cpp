@@ -12,10 +12,12 @@
 #include <thread>
 
 #include "app/desktop/ad_overlay.h"
+#include "app/desktop/store_notice.h"
 #include "app/desktop/controls.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/key_map.h"
 #include "app/desktop/scene_view.h"
+#include "app/desktop/sound.h"
 #include "app/desktop/ui_models.h"
 #include "app/desktop/ui_draw.h"
 #include "app/desktop/ui_layout.h"
@@ -29,6 +31,7 @@
 #include "platform/device/application.h"
 #include "platform/device/desktop_application.h"
 #include "platform/kit/active_weapon.h"
+#include "platform/media/audio_output.h"
 #include "platform/ui/button.h"
 #include "platform/ui/button_press.h"
 #include "platform/ui/cursor.h"
@@ -146,6 +149,7 @@ public:
         world_ = host_.makeWorld();
         if (!world_) return Status::error("the game could not make its world");
         world_->service<Application>().setBackend(std::make_unique<DesktopApplicationBackend>());
+        if (!options_.mute) openSound(*world_);
         scriptAdShows(*world_, options_);
         if (Status st = models_.load(world_->service<Content>().locate("models")); !st) return st;
         renderer_.setModels(models_);
@@ -167,6 +171,8 @@ public:
         if (world_->service<Application>().quitRequested()) return false;
         return !(options_.quitAfter && runTime_ >= *options_.quitAfter);
     }
+
+    int progressSaved() { return progressSavedAtEnd(world_->prefs()); }
 
     Status outcome() const {
         if (!error_.empty()) return Status::error(error_);
@@ -287,6 +293,7 @@ private:
         host_.beforeFrame(w);
         controls_.beforeStep(w);
         w.step(dt);
+        if (auto* sound = w.findService<AudioPlayback>()) sound->sync();
         controls_.afterStep();
         runTime_ += dt;
         // Said once per scene, so a player (or a script driving the window) knows where the game is.
@@ -341,6 +348,7 @@ private:
         ui.overlay = overlay_;
         ui.mouse = mouse_;
         drawUi(ui);
+        drawStoreNotice(w.prefs(), size);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         if (!overlay_)
@@ -408,6 +416,7 @@ int play(const PlayOptions& options, GameHost& host) {
         dt = std::min(std::chrono::duration<float>(now - last).count(), kLongestStep);
         last = now;
     }
+    if (int lost = session.progressSaved()) return lost;
     if (Status st = session.outcome(); !st) return fail(st.message());
     return 0;
 }

@@ -28,6 +28,7 @@ struct ScreenshotRequest {
 struct PlayOptions {
     std::optional<int> level;  // start straight in this mission
     bool autopilot = false;    // the host drives the input; the keyboard is not attached
+    bool mute = false;         // no audio device is opened
     std::optional<ScreenshotRequest> screenshot;
     std::optional<double> quitAfter;  // seconds of run time
     int width = 1280;
@@ -53,7 +54,8 @@ public:
 };
 
 // Runs until the window closes, the game quits or quitAfter is reached. 0 when the run
-// went as asked (a requested screenshot was written), 1 otherwise, with the reason on stderr.
+// went as asked (a requested screenshot was written), 3 when it ends with progress the
+// prefs store could not save, 1 otherwise, with the reason on stderr.
 int play(const PlayOptions& options, GameHost& host);
 
 }  // namespace sk::desktop

@@ -187,6 +187,14 @@ const std::map<std::string, Rule, std::less<>>& rules() {
                            "lean-left", "lean-right", "camera", "use", "move-order", "pause"};
                        for (const char* act : actions)
                            if (a[0] == act) return oneOf(a[1], {"on", "off"}, "the input state");
+                       double value;
+                       if (parseFloat(a[1], value)) return Status();
+                       if (a[1] == "on" || a[1] == "off") {
+                           std::string names;
+                           for (const char* act : actions) names += (names.empty() ? "" : ", ") + std::string(act);
+                           return Status::error("'" + a[0] + "' is not an action (" + names +
+                                                "); an axis takes a number, not '" + a[1] + "'");
+                       }
                        return number(a[1], "the axis value");
                    }}},
         {"teleport", {Phase::AfterBoot, [](const Args& a) {

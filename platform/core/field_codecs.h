@@ -41,7 +41,7 @@ namespace codec {
 
 // A short, readable rendering of a JSON value for messages.
 inline std::string found(const Json& j) {
-    std::string s = j.dump();
+    std::string s = j.dump(-1, ' ', false, Json::error_handler_t::replace);  // texts may come from outside
     constexpr std::size_t kMax = 60;
     if (s.size() > kMax) s = s.substr(0, kMax) + "...";
     return s;

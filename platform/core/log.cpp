@@ -27,6 +27,18 @@ std::size_t CaptureSink::count(std::string_view text) const {
     }));
 }
 
+void Log::addSink(std::shared_ptr<LogSink> sink) {
+    for (const LogLine& line : boot_) sink->write(line);
+    sinks_.push_back(std::move(sink));
+}
+
+void Log::endBoot() {
+    if (!booting_) return;
+    booting_ = false;
+    boot_.clear();
+    boot_.shrink_to_fit();
+}
+
 void Log::removeSink(const std::shared_ptr<LogSink>& sink) {
     sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), sink), sinks_.end());
 }
@@ -34,6 +46,7 @@ void Log::removeSink(const std::shared_ptr<LogSink>& sink) {
 void Log::write(LogLevel level, std::string text) {
     LogLine line{clock_ ? clock_() : 0.0, level, std::move(text)};
     for (auto& sink : sinks_) sink->write(line);
+    if (booting_) boot_.push_back(std::move(line));
 }
 
 } // namespace sk

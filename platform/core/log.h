@@ -1,6 +1,11 @@
 #pragma once
 // The engine log: information, warning and error lines, each stamped with the game clock,
 // handed to every attached sink. Tests attach a capture sink and read the lines back.
+//
+// The lines of the boot (written before the first frame: opening the prefs store, building
+// the first scene) are held until that frame, and a sink attached during the boot is handed
+// them too: a program attaches its report's sink only once the world is made, and the
+// store's complaints about what it found on disk come before that.
 
 #include <functional>
 #include <memory>
@@ -53,8 +58,10 @@ public:
     using Clock = std::function<double()>;
 
     void setClock(Clock clock) { clock_ = std::move(clock); }
-    void addSink(std::shared_ptr<LogSink> sink) { sinks_.push_back(std::move(sink)); }
+    void addSink(std::shared_ptr<LogSink> sink);
     void removeSink(const std::shared_ptr<LogSink>& sink);
+    // The first frame begins: sinks attached from now on see only the lines after it.
+    void endBoot();
 
     void write(LogLevel level, std::string text);
     void info(std::string text) { write(LogLevel::Info, std::move(text)); }
@@ -64,6 +71,8 @@ public:
 private:
     Clock clock_;
     std::vector<std::shared_ptr<LogSink>> sinks_;
+    std::vector<LogLine> boot_;
+    bool booting_ = true;
 };
 
 } // namespace sk

@@ -7,7 +7,7 @@
 namespace sk {
 
 PrefsStore::PrefsStore(std::unique_ptr<PrefsBackend> backend, Log& log)
-    : backend_(std::move(backend)), log_(log), values_(backend_->loadAll()) {}
+    : backend_(std::move(backend)), log_(log), values_(backend_->loadAll(log_)) {}
 
 PrefsStore::~PrefsStore() {
     // Quitting is the moment the player expects the disk to hold everything.
@@ -74,20 +74,21 @@ void PrefsStore::commit(bool durable) {
         changes.push_back({key, it == values_.end() ? std::nullopt : std::optional<PrefValue>(it->second)});
     }
 
-    Status status = backend_->commit(changes, durable);
+    Status status = backend_->commit(changes, durable, log_);
     if (!status) {
         // Keep every key pending: the next commit that works writes them all. A disk that
         // stays full fails every frame, so only a new reason earns a new line.
         if (status.message() != commitError_) {
-            log_.error("prefs store " + backend_->describe() + ": commit failed, keeping " +
-                       std::to_string(pending_.size()) + " writes for the next one: " + status.message());
+            log_.error(std::string(kPrefsLogPrefix) + backend_->describe() + ": progress is not being saved: " +
+                       status.message() + "; the game keeps the " + std::to_string(pending_.size()) +
+                       " unsaved changes and tries again every frame");
             commitError_ = status.message();
         }
         return;
     }
     pending_.clear();
     if (!commitError_.empty()) {
-        log_.info("prefs store " + backend_->describe() + ": commits work again");
+        log_.info(std::string(kPrefsLogPrefix) + backend_->describe() + ": progress is saved again");
         commitError_.clear();
     }
 }
@@ -96,9 +97,9 @@ namespace {
 
 class MemoryPrefs final : public PrefsBackend {
 public:
-    std::map<std::string, PrefValue, std::less<>> loadAll() override { return values_; }
+    std::map<std::string, PrefValue, std::less<>> loadAll(Log&) override { return values_; }
 
-    Status commit(const std::vector<PrefChange>& changes, bool) override {
+    Status commit(const std::vector<PrefChange>& changes, bool, Log&) override {
         for (const auto& change : changes) {
             if (change.value)
                 values_.insert_or_assign(change.key, *change.value);

@@ -22,19 +22,25 @@ class Log;
 
 using PrefValue = std::variant<std::int32_t, std::string>;
 
+// Every log line of the store starts so, for a program that shows the store's problems to
+// the player apart from the rest of the log.
+inline constexpr std::string_view kPrefsLogPrefix = "prefs store ";
+
 // One change of a commit: a value to store, or (value empty) a key to delete.
 struct PrefChange {
     std::string key;
     std::optional<PrefValue> value;
 };
 
+// The log a backend is handed is the store's, for what it finds worth a line while it
+// reads or commits (a value it cannot use); failures come back as the Status.
 class PrefsBackend {
 public:
     virtual ~PrefsBackend() = default;
     // Every stored value, read once when the store opens.
-    virtual std::map<std::string, PrefValue, std::less<>> loadAll() = 0;
+    virtual std::map<std::string, PrefValue, std::less<>> loadAll(Log& log) = 0;
     // Applies the changes as one transaction: all of them or none. durable: wait for the disk.
-    virtual Status commit(const std::vector<PrefChange>& changes, bool durable) = 0;
+    virtual Status commit(const std::vector<PrefChange>& changes, bool durable, Log& log) = 0;
     // Where the values live, for messages ("memory" for the in-memory backend).
     virtual std::string describe() const = 0;
 };
@@ -59,6 +65,10 @@ public:
     void commitFrame();
 
     bool hasPendingWrites() const { return !pending_.empty(); }
+    // Why the writes still pending could not be committed; empty while commits work. A
+    // program ends with a save(): writes still pending after it are lost.
+    const std::string& commitError() const { return commitError_; }
+    bool savingFails() const { return !commitError_.empty(); }
     // Every key and value in memory, sorted by key (for reports and tests).
     const std::map<std::string, PrefValue, std::less<>>& entries() const { return values_; }
     const PrefsBackend& backend() const { return *backend_; }
@@ -76,10 +86,13 @@ private:
 
 std::unique_ptr<PrefsBackend> makeMemoryPrefs();
 
-// Opens (or creates) the SQLite store at path. A file that is not a valid store is moved
-// aside next to itself (never deleted), an error line names both paths and the reason, and
-// a fresh store is created in its place. A store that cannot be opened at all is an error
-// naming the path.
+// Opens (or creates) the SQLite store at path, and holds it for this process alone until the
+// backend is destroyed: a second open, here or in another process, is an error saying the
+// store is in use. A new store is made whole under another name and renamed into place. A
+// file that is not a valid store is moved aside next to itself (never deleted), an error line
+// on `log` names both paths and the reason, and a fresh store is created in its place. A
+// store that cannot be opened at all is an error naming the path, what is wrong and what
+// the player can do.
 Result<std::unique_ptr<PrefsBackend>> openSqlitePrefs(const std::filesystem::path& path, Log& log);
 // The same, with the file reached through the named SQLite VFS (empty: the default one), so
 // tests can slide a file layer that fails on demand under the store.

@@ -1,13 +1,21 @@
-// The prefs store on disk: one SQLite file in WAL mode, a table of key, kind and value.
+// The prefs store on disk: one SQLite file in WAL mode, a table of key, kind and value, and
+// beside it a lock file that keeps a second copy of the game off the store while one has it.
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <limits>
+#include <set>
 #include <system_error>
+#include <utility>
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/core/log.h"
@@ -31,6 +39,15 @@ constexpr const char* kSchema =
     " value NOT NULL"  // no declared type, so SQLite keeps integers and text as given
     ") WITHOUT ROWID";
 
+// Where a replaced row the game could not use goes, so its bytes are never lost.
+constexpr const char* kKeptSchema =
+    "CREATE TABLE IF NOT EXISTS prefs_kept("
+    " key NOT NULL,"
+    " kind NOT NULL,"
+    " value,"
+    " kept_at TEXT NOT NULL"
+    ")";
+
 // SQLite leaves these next to the main file; they belong to it and travel with it.
 constexpr const char* kSiblings[] = {"-wal", "-shm", "-journal"};
 
@@ -46,6 +63,35 @@ using Stmt = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 
 std::string sqliteMessage(sqlite3* db, int rc) {
     return db && sqlite3_errcode(db) == rc ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+// What went wrong, in the player's terms, and what they can do about it; SQLite's own words
+// follow in brackets. The file system's error number tells a full disk from a failing one,
+// which SQLite's code alone does not (a full disk while growing the shared-memory file is
+// "disk I/O error").
+std::string whatWentWrong(sqlite3* db, int rc) {
+    const int primary = rc & 0xff;
+    const int systemError = db ? sqlite3_system_errno(db) : 0;
+    const std::string detail = " (" + sqliteMessage(db, rc) + ")";
+    if (primary == SQLITE_FULL || systemError == ENOSPC || systemError == EDQUOT)
+        return "the disk is full" + detail + "; free some space on it";
+    if (systemError == EROFS) return "the disk is mounted read-only" + detail + "; keep the store on a writable one";
+    if (primary == SQLITE_READONLY || systemError == EACCES || systemError == EPERM)
+        return "the file or its folder cannot be written" + detail + "; make both writable for this user";
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return "another program holds the file locked" + detail + "; close it";
+    if (primary == SQLITE_IOERR) return "the disk reported an I/O error" + detail + "; check the disk";
+    if (primary == SQLITE_CANTOPEN) return "the file cannot be opened" + detail;
+    return sqliteMessage(db, rc);
+}
+
+std::string errnoMessage(int error) {
+    const std::string detail = std::string(" (") + std::strerror(error) + ")";
+    if (error == ENOSPC || error == EDQUOT) return "the disk is full" + detail + "; free some space on it";
+    if (error == EROFS) return "the disk is mounted read-only" + detail + "; keep the store on a writable one";
+    if (error == EACCES || error == EPERM)
+        return "the folder cannot be written" + detail + "; make it writable for this user";
+    return std::strerror(error);
 }
 
 // Bytes that SQLite cannot read as a database, or reads as a broken one.
@@ -85,7 +131,7 @@ Inspection invalid(std::string reason) { return {Inspection::Verdict::Invalid, s
 Inspection inspect(sqlite3* db) {
     auto fail = [&](int rc) {
         if (meansInvalidFile(rc)) return invalid(sqliteMessage(db, rc));
-        return Inspection{Inspection::Verdict::Unreachable, sqliteMessage(db, rc)};
+        return Inspection{Inspection::Verdict::Unreachable, whatWentWrong(db, rc)};
     };
 
     Stmt check;
@@ -203,6 +249,62 @@ Result<fs::path> moveAside(const fs::path& path) {
     return aside;
 }
 
+// ---- One copy of the game at a time --------------------------------------------------------
+
+// Held for as long as the store is open: an advisory lock on prefs.db.lock beside the store,
+// which the kernel drops when the process ends, however it ends. The lock file holds the
+// holder's process id for the message a second copy gets.
+class StoreLock {
+public:
+    StoreLock() = default;
+    explicit StoreLock(int fd) : fd_(fd) {}
+    StoreLock(StoreLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    StoreLock& operator=(StoreLock&& other) noexcept {
+        std::swap(fd_, other.fd_);
+        return *this;
+    }
+    ~StoreLock() {
+        if (fd_ >= 0) close(fd_);  // closing drops the lock
+    }
+
+private:
+    int fd_ = -1;
+};
+
+fs::path lockPath(const fs::path& path) { return withSuffix(path, ".lock"); }
+
+std::string holderOf(int fd) {
+    char text[32] = {};
+    ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    long pid = n > 0 ? std::strtol(text, nullptr, 10) : 0;
+    return pid > 0 ? " (process " + std::to_string(pid) + ")" : "";
+}
+
+Result<StoreLock> lockStore(const fs::path& path) {
+    const fs::path file = lockPath(path);
+    int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        int error = errno;
+        return Status::error("cannot use the prefs store " + path.string() + ": cannot make its lock file " +
+                             file.string() + ": " + errnoMessage(error));
+    }
+    StoreLock lock(fd);
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK)
+            return Status::error("the prefs store " + path.string() + " is in use by another running copy of the game" +
+                                 holderOf(fd) + "; close that one first, or give this one a store of its own");
+        int error = errno;
+        return Status::error("cannot lock the prefs store " + path.string() + ": " + std::strerror(error));
+    }
+    // Only for the message above: a lock file that cannot take the number still locks.
+    std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] ssize_t written = pwrite(fd, pid.data(), pid.size(), 0);
+    }
+    return lock;
+}
+
 // ---- Opening -------------------------------------------------------------------------------
 
 Status prepareDirectory(const fs::path& path) {
@@ -210,7 +312,7 @@ Status prepareDirectory(const fs::path& path) {
     fs::path parent = path.parent_path();
     if (!parent.empty()) {
         fs::create_directories(parent, ec);
-        if (ec) return Status::error("cannot create the folder of " + path.string() + ": " + ec.message());
+        if (ec) return Status::error("cannot create the folder of " + path.string() + ": " + errnoMessage(ec.value()));
     }
     if (fs::is_directory(path, ec)) return Status::error(path.string() + " is a directory, not a prefs file");
     return {};
@@ -222,9 +324,10 @@ Result<Db> openConnection(const fs::path& path, const std::string& vfsName) {
                              vfsName.empty() ? nullptr : vfsName.c_str());
     Db db(raw);
     if (rc != SQLITE_OK)
-        return Status::error("cannot open " + path.string() + ": " + sqliteMessage(db.get(), rc));
+        return Status::error("cannot open the prefs store " + path.string() + ": " + whatWentWrong(db.get(), rc));
     if (sqlite3_db_readonly(db.get(), "main") == 1)
-        return Status::error("cannot open " + path.string() + " for writing");
+        return Status::error("cannot open the prefs store " + path.string() +
+                             " for writing: the file cannot be written; make it writable for this user");
     sqlite3_extended_result_codes(db.get(), 1);
     sqlite3_busy_timeout(db.get(), kBusyMillis);
     // Until the file has proved to be ours, closing it must not fold a WAL into it.
@@ -232,11 +335,68 @@ Result<Db> openConnection(const fs::path& path, const std::string& vfsName) {
     return db;
 }
 
+// Our table and markers, in one transaction.
+int createSchema(sqlite3* db) {
+    std::string create = std::string("BEGIN IMMEDIATE;") + kSchema + ";PRAGMA application_id=" +
+                         std::to_string(kApplicationId) + ";PRAGMA user_version=" + std::to_string(kSchemaVersion) +
+                         ";COMMIT";
+    int rc = exec(db, create.c_str());
+    if (rc != SQLITE_OK) exec(db, "ROLLBACK");
+    return rc;
+}
+
+void removeWithSiblings(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    for (const char* sibling : kSiblings) fs::remove(withSuffix(path, sibling), ec);
+}
+
+Status syncPath(const fs::path& path, int flags) {
+    int fd = open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return Status::error(path.string() + ": " + errnoMessage(errno));
+    int rc = fsync(fd);
+    int error = errno;
+    close(fd);
+    if (rc != 0) return Status::error(path.string() + ": " + errnoMessage(error));
+    return {};
+}
+
+// A new store is made whole under a name of its own (prefs.db.new) and then renamed into
+// place, so a kill during the making leaves no store at all rather than an empty file that
+// the next start would have to move aside. The lock is held, so nobody else makes one now;
+// a leftover prefs.db.new is what such a kill left.
+Status createStore(const fs::path& path, const std::string& vfsName) {
+    const fs::path making = withSuffix(path, ".new");
+    removeWithSiblings(making);
+    auto failed = [&](const std::string& why) {
+        removeWithSiblings(making);
+        return Status::error("cannot create the prefs store " + path.string() + ": " + why);
+    };
+    {
+        auto db = openConnection(making, vfsName);
+        if (!db) return failed(db.error());
+        sqlite3_db_config(db->get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+        Stmt mode;
+        int rc = prepare(db->get(), "PRAGMA journal_mode=WAL", mode);
+        if (rc == SQLITE_OK) rc = sqlite3_step(mode.get());
+        if (rc != SQLITE_ROW) return failed(whatWentWrong(db->get(), rc));
+        mode.reset();
+        if ((rc = createSchema(db->get())) != SQLITE_OK) return failed(whatWentWrong(db->get(), rc));
+    }  // closing folds the log into the file
+    if (Status s = syncPath(making, O_RDONLY); !s) return failed(s.message());
+    if (std::rename(making.c_str(), path.c_str()) != 0)
+        return failed("cannot rename " + making.string() + ": " + errnoMessage(errno));
+    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    if (Status s = syncPath(folder, O_RDONLY | O_DIRECTORY); !s) return failed(s.message());
+    return {};
+}
+
 // Frame commits run with synchronous=NORMAL: in WAL mode each commit is atomic, and a
 // crash of the game loses no committed frame; only a power cut can lose the latest ones.
 Status setUp(sqlite3* db, const fs::path& path, bool fresh, Log& log) {
     auto failed = [&](const char* what, int rc) {
-        return Status::error("cannot " + std::string(what) + " " + path.string() + ": " + sqliteMessage(db, rc));
+        return Status::error("cannot " + std::string(what) + " the prefs store " + path.string() + ": " +
+                             whatWentWrong(db, rc));
     };
     Stmt mode;
     int rc = prepare(db, "PRAGMA journal_mode=WAL", mode);
@@ -247,15 +407,7 @@ Status setUp(sqlite3* db, const fs::path& path, bool fresh, Log& log) {
         log.warning("prefs store " + path.string() + ": no WAL on this file system, using journal mode " + journal);
     mode.reset();
     if ((rc = exec(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK) return failed("set up", rc);
-    if (fresh) {
-        std::string create = std::string("BEGIN IMMEDIATE;") + kSchema + ";PRAGMA application_id=" +
-                             std::to_string(kApplicationId) + ";PRAGMA user_version=" +
-                             std::to_string(kSchemaVersion) + ";COMMIT";
-        if ((rc = exec(db, create.c_str())) != SQLITE_OK) {
-            exec(db, "ROLLBACK");
-            return failed("create the prefs table in", rc);
-        }
-    }
+    if (fresh && (rc = createSchema(db)) != SQLITE_OK) return failed("create the prefs table in", rc);
     sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     return {};
 }
@@ -264,7 +416,8 @@ Status setUp(sqlite3* db, const fs::path& path, bool fresh, Log& log) {
 
 class SqlitePrefs final : public PrefsBackend {
 public:
-    SqlitePrefs(Db db, fs::path path, Log& log) : db_(std::move(db)), path_(std::move(path)), log_(log) {}
+    SqlitePrefs(Db db, StoreLock lock, fs::path path)
+        : lock_(std::move(lock)), db_(std::move(db)), path_(std::move(path)) {}
 
     Status prepareStatements() {
         int rc = prepare(db_.get(), "INSERT OR REPLACE INTO prefs(key, kind, value) VALUES (?1, ?2, ?3)", upsert_);
@@ -273,7 +426,7 @@ public:
         return {};
     }
 
-    std::map<std::string, PrefValue, std::less<>> loadAll() override {
+    std::map<std::string, PrefValue, std::less<>> loadAll(Log& log) override {
         std::map<std::string, PrefValue, std::less<>> values;
         Stmt select;
         int rc = prepare(db_.get(), "SELECT key, kind, value FROM prefs", select);
@@ -282,41 +435,79 @@ public:
             std::string key = columnText(select.get(), 0);
             std::string kind = columnText(select.get(), 1);
             if (kind == "text") {
-                values.insert_or_assign(std::move(key), columnText(select.get(), 2));
+                values.insert_or_assign(key, columnText(select.get(), 2));
+                found_.insert_or_assign(std::move(key), Found::Text);
                 continue;
             }
             sqlite3_int64 number = sqlite3_column_int64(select.get(), 2);
             if (sqlite3_column_type(select.get(), 2) != SQLITE_INTEGER ||
                 number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max()) {
-                log_.warning("prefs store " + path_.string() + ": skipping key '" + key + "', not a 32-bit integer");
+                log.warning("prefs store " + path_.string() + ": key '" + key + "' holds " +
+                             describeValue(select.get(), 2) +
+                             ", not a 32-bit integer; the game reads it as absent, and the row is kept in the table "
+                             "prefs_kept once a new value replaces it");
+                found_.insert_or_assign(std::move(key), Found::Unusable);
                 continue;
             }
-            values.insert_or_assign(std::move(key), static_cast<std::int32_t>(number));
+            values.insert_or_assign(key, static_cast<std::int32_t>(number));
+            found_.insert_or_assign(std::move(key), Found::Int);
         }
         if (rc != SQLITE_DONE)
-            log_.error("prefs store " + path_.string() + ": reading values failed: " + sqliteMessage(db_.get(), rc));
+            log.error("prefs store " + path_.string() + ": reading values failed: " + whatWentWrong(db_.get(), rc));
         return values;
     }
 
-    Status commit(const std::vector<PrefChange>& changes, bool durable) override {
+    Status commit(const std::vector<PrefChange>& changes, bool durable, Log& log) override {
         if (!changes.empty())
-            if (Status status = applyInOneTransaction(changes); !status) return status;
+            if (Status status = applyInOneTransaction(changes, log); !status) return status;
         return durable ? waitForDisk() : Status();
     }
 
     std::string describe() const override { return path_.string(); }
 
 private:
-    Status applyInOneTransaction(const std::vector<PrefChange>& changes) {
+    Status applyInOneTransaction(const std::vector<PrefChange>& changes, Log& log) {
         int rc = exec(db_.get(), "BEGIN IMMEDIATE");
-        if (rc != SQLITE_OK) return failure("cannot begin a commit on", rc);
+        if (rc != SQLITE_OK) return Status::error(whatWentWrong(db_.get(), rc));
+        std::vector<std::string> kept;
         for (const auto& change : changes) {
+            if (change.value && mustKeep(change.key, *change.value)) {
+                if ((rc = keep(change.key)) != SQLITE_DONE) return rollBack(rc);
+                kept.push_back(change.key);
+            }
             rc = change.value ? write(change.key, *change.value) : erase(change.key);
             if (rc != SQLITE_DONE) return rollBack(rc);
         }
         rc = exec(db_.get(), "COMMIT");
         if (rc != SQLITE_OK) return rollBack(rc);
+        for (const auto& change : changes) found_.erase(change.key);
+        for (const auto& key : kept)
+            log.warning("prefs store " + path_.string() + ": kept the earlier row of '" + key +
+                         "' in the table prefs_kept before replacing it");
         return {};
+    }
+
+    // A row found on disk that a write replaces with a value of another kind (or that held
+    // a value the game could not read at all) goes to prefs_kept first: the game never saw
+    // its value, so the write must not be the end of it. Rows this run has written are its own.
+    bool mustKeep(const std::string& key, const PrefValue& value) const {
+        auto it = found_.find(key);
+        if (it == found_.end()) return false;
+        Found now = std::holds_alternative<std::int32_t>(value) ? Found::Int : Found::Text;
+        return it->second != now;
+    }
+
+    int keep(const std::string& key) {
+        int rc = exec(db_.get(), kKeptSchema);
+        if (rc != SQLITE_OK) return rc;
+        Stmt copy;
+        rc = prepare(db_.get(),
+                     "INSERT INTO prefs_kept(key, kind, value, kept_at)"
+                     " SELECT key, kind, value, strftime('%Y-%m-%dT%H:%M:%SZ', 'now') FROM prefs WHERE key = ?1",
+                     copy);
+        if (rc != SQLITE_OK) return rc;
+        sqlite3_bind_text(copy.get(), 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        return sqlite3_step(copy.get());
     }
 
     // save() wants the disk. A checkpoint syncs the WAL, copies it into the main file and
@@ -325,8 +516,9 @@ private:
         int logFrames = 0;
         int copiedFrames = 0;
         int rc = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_FULL, &logFrames, &copiedFrames);
-        if (rc != SQLITE_OK) return failure("cannot checkpoint", rc);
-        if (copiedFrames < logFrames) return Status::error("checkpoint of " + path_.string() + " stopped early");
+        if (rc != SQLITE_OK) return Status::error(whatWentWrong(db_.get(), rc));
+        if (copiedFrames < logFrames)
+            return Status::error("another program is reading the store, so its log cannot be folded in; close it");
         return {};
     }
 
@@ -358,13 +550,24 @@ private:
 
     // A failed COMMIT may leave the transaction open; ending it keeps the disk as it was.
     Status rollBack(int rc) {
-        Status status = failure("cannot commit to", rc);
+        Status status = Status::error(whatWentWrong(db_.get(), rc));
         if (!sqlite3_get_autocommit(db_.get())) exec(db_.get(), "ROLLBACK");
         return status;
     }
 
     Status failure(const char* what, int rc) const {
-        return Status::error(std::string(what) + " " + path_.string() + ": " + sqliteMessage(db_.get(), rc));
+        return Status::error(std::string(what) + " " + path_.string() + ": " + whatWentWrong(db_.get(), rc));
+    }
+
+    // What a row holds that the game cannot read as a 32-bit integer.
+    static std::string describeValue(sqlite3_stmt* stmt, int column) {
+        switch (sqlite3_column_type(stmt, column)) {
+        case SQLITE_INTEGER: return "the integer " + std::to_string(sqlite3_column_int64(stmt, column)) + ", out of range";
+        case SQLITE_FLOAT: return "the real number " + std::to_string(sqlite3_column_double(stmt, column));
+        case SQLITE_TEXT: return "text of " + std::to_string(sqlite3_column_bytes(stmt, column)) + " bytes";
+        case SQLITE_BLOB: return "a blob of " + std::to_string(sqlite3_column_bytes(stmt, column)) + " bytes";
+        default: return "no value";
+        }
     }
 
     static std::string columnText(sqlite3_stmt* stmt, int column) {
@@ -372,17 +575,26 @@ private:
         return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, column))) : std::string();
     }
 
+    // What each row found at open held, until this run replaces it.
+    enum class Found { Int, Text, Unusable };
+
+    StoreLock lock_;  // declared first, so released only once the connection has closed
     Db db_;
     fs::path path_;
-    Log& log_;
     Stmt upsert_;
     Stmt remove_;
+    std::map<std::string, Found, std::less<>> found_;
 };
 
 } // namespace
 
 Result<std::unique_ptr<PrefsBackend>> openSqlitePrefsOnVfs(const fs::path& path, Log& log, const std::string& vfsName) {
     if (Status status = prepareDirectory(path); !status) return status;
+    auto lock = lockStore(path);
+    if (!lock) return lock.status();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(path, ec)))
+        if (Status status = createStore(path, vfsName); !status) return status;
 
     const Shape shape = shapeOf(path);
     auto connection = openConnection(path, vfsName);
@@ -390,7 +602,7 @@ Result<std::unique_ptr<PrefsBackend>> openSqlitePrefsOnVfs(const fs::path& path,
     Inspection found = examine(shape, connection->get());
 
     if (found.verdict == Inspection::Verdict::Unreachable)
-        return Status::error("cannot read " + path.string() + ": " + found.reason);
+        return Status::error("cannot open the prefs store " + path.string() + ": " + found.reason);
     if (found.verdict == Inspection::Verdict::Invalid) {
         connection->reset();
         auto aside = moveAside(path);
@@ -399,16 +611,18 @@ Result<std::unique_ptr<PrefsBackend>> openSqlitePrefsOnVfs(const fs::path& path,
                                  ") and " + aside.error());
         log.error("prefs store " + path.string() + " is not a valid store (" + found.reason + "); moved it aside to " +
                   aside->string() + " and started a fresh store");
+        if (Status status = createStore(path, vfsName); !status) return status;
         connection = openConnection(path, vfsName);
         if (!connection) return connection.status();
         found = inspect(connection->get());
-        if (found.verdict != Inspection::Verdict::Fresh)
+        if (found.verdict != Inspection::Verdict::Ours)
             return Status::error("cannot start a fresh store at " + path.string() + ": " + found.reason);
     }
 
+    // An empty SQLite file someone else made: ours from now on.
     bool fresh = found.verdict == Inspection::Verdict::Fresh;
     if (Status status = setUp(connection->get(), path, fresh, log); !status) return status;
-    auto backend = std::make_unique<SqlitePrefs>(std::move(*connection), path, log);
+    auto backend = std::make_unique<SqlitePrefs>(std::move(*connection), std::move(*lock), path);
     if (Status status = backend->prepareStatements(); !status) return status;
     return std::unique_ptr<PrefsBackend>(std::move(backend));
 }

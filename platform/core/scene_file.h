@@ -20,6 +20,13 @@
 
 namespace sk {
 
+// Nesting deeper than this in a file is refused before anything recurses into it.
+inline constexpr int kMaxJsonDepth = 256;
+// Entities nested deeper than this (counting through prefab instances) are refused.
+inline constexpr int kMaxEntityDepth = 128;
+// The largest shipped scene makes under 3,000 entities.
+inline constexpr std::size_t kDefaultEntityLimit = 100'000;
+
 // Where content lives, and the prefab files read so far (each is parsed once per world).
 class Content : public WorldService {
 public:
@@ -32,18 +39,23 @@ public:
     std::filesystem::path locate(const std::filesystem::path& path) const;
 
     // The parsed JSON of a prefab file (path relative to the root); errors name the file.
+    // A file that is, or lies through, a link leading out of the root is refused.
     Result<const Json*> prefab(std::string_view path);
     void clearCache() { prefabs_.clear(); }
 
+    // Entities one load (a scene file, or one prefab instanced at run time) may make,
+    // counting through every prefab it instances: prefabs that instance each other several
+    // times over multiply fast.
+    std::size_t entityLimit() const { return entityLimit_; }
+    void setEntityLimit(std::size_t limit) { entityLimit_ = limit; }
+
 private:
+    Status staysInside(const std::filesystem::path& file) const;
+
     std::filesystem::path root_ = "content";
+    std::size_t entityLimit_ = kDefaultEntityLimit;
     std::map<std::string, Json, std::less<>> prefabs_;
 };
-
-// Nesting deeper than this in a file is refused before anything recurses into it.
-inline constexpr int kMaxJsonDepth = 256;
-// Entities nested deeper than this (counting through prefab instances) are refused.
-inline constexpr int kMaxEntityDepth = 128;
 
 // Parses JSON text with the depth limit, duplicate-key detection and line/column messages.
 Result<Json> parseContentJson(std::string_view text, std::string_view nameForMessages);

@@ -27,6 +27,7 @@ World::~World() {
 }
 
 void World::step(float dt) {
+    log_.endBoot();
     clock_.advance(dt);                                             // 1
     for (WorldService* s : serviceOrder_) s->beforeUpdate();        // 2
     runStarts();                                                    // 3

@@ -7,6 +7,7 @@
 #include "platform/kit/camera_rig_link.h"
 #include "platform/kit/damage.h"
 #include "platform/kit/input_mapper.h"
+#include "platform/kit/kit_audio.h"
 #include "platform/kit/mouse_look.h"
 #include "platform/kit/player_controller.h"
 #include "platform/kit/shot.h"
@@ -82,7 +83,8 @@ bool ActiveWeapon::fire() {
     hit.fromPlayer = true;
     hit.bodyForce = force;
     const Transform& shooter = player ? player->transform() : view;
-    fireShot(world(), view.position(), dir, range, bulletMask, shooter, hit);
+    if (auto struck = fireShot(world(), view.position(), dir, range, bulletMask, shooter, hit))
+        playClipAt(world(), impactSound, struck->point);
 
     if (mouseLook) mouseLook->addRecoil(recoil, r.range(-recoil, recoil) * 0.25f);
     if (bulletsLeft <= 0) reload();

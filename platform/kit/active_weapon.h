@@ -43,6 +43,7 @@ public:
     ClipRef fireSound;
     ClipRef reloadSound;
     ClipRef emptySound;
+    ClipRef impactSound;              // where a shot strikes
     Ref<AudioSource> audioSource;     // found on the entity when unset
     Ref<InputMapper> input;           // found in the world when unset
     Ref<WeaponInventory> inventory;   // found above the weapon when unset
@@ -85,7 +86,8 @@ public:
             .field("bulletMask", &T::bulletMask)
             .field("fireSound", &T::fireSound)
             .field("reloadSound", &T::reloadSound)
-            .field("emptySound", &T::emptySound);
+            .field("emptySound", &T::emptySound)
+            .field("impactSound", &T::impactSound);
     }
 
     void start() override;

@@ -6,6 +6,7 @@
 #include "platform/kit/damage.h"
 #include "platform/kit/npc_agent.h"
 #include "platform/kit/npc_registry.h"
+#include "platform/kit/kit_audio.h"
 #include "platform/kit/shot.h"
 #include "platform/media/audio_source.h"
 
@@ -87,7 +88,8 @@ void NpcAttack::shoot(NpcAgent& a) {
     hit.attackerPosition = eye;
     hit.attacker = &a.transform();
     hit.bodyForce = force;
-    fireShot(world(), eye, dir, range, a.searchMask, a.transform(), hit);
+    if (auto struck = fireShot(world(), eye, dir, range, a.searchMask, a.transform(), hit))
+        playClipAt(world(), impactSound, struck->point);
 }
 
 }  // namespace sk

@@ -31,6 +31,7 @@ public:
     float reloadTime = 2.2f;
     ClipRef fireSound;
     ClipRef reloadSound;
+    ClipRef impactSound;           // where a shot strikes
     Ref<AudioSource> audioSource;  // found on the entity when unset
     Ref<NpcAgent> AIComponent;     // found on the entity when unset
 
@@ -56,7 +57,8 @@ public:
             .field("bulletsPerClip", &T::bulletsPerClip)
             .field("reloadTime", &T::reloadTime)
             .field("fireSound", &T::fireSound)
-            .field("reloadSound", &T::reloadSound);
+            .field("reloadSound", &T::reloadSound)
+            .field("impactSound", &T::impactSound);
     }
 
     void start() override;

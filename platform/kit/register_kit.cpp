@@ -19,6 +19,7 @@
 #include "platform/kit/player_controller.h"
 #include "platform/kit/player_motor.h"
 #include "platform/kit/player_mover.h"
+#include "platform/kit/trigger_sound.h"
 #include "platform/kit/water_zone.h"
 #include "platform/kit/waypoint_group.h"
 #include "platform/kit/weapon_inventory.h"
@@ -46,6 +47,7 @@ void registerKitTypes(TypeRegistry& types) {
     types.add<PlayerBody>("PlayerBody");
     types.add<PlayerMover>("PlayerMover");
     types.add<WaterZone>("WaterZone");
+    types.add<TriggerSound>("TriggerSound");
 }
 
 }  // namespace sk

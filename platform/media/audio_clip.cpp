@@ -7,16 +7,22 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/media/clip_file.h"
+
 namespace sk {
 
-Result<ClipRef> AudioLibrary::add(std::string name, float length) {
+Result<ClipRef> AudioLibrary::add(std::string name, float length, AudioGroup group) {
     if (name.empty()) return Status::error("an audio clip needs a name");
     if (!std::isfinite(length) || length < 0)
         return Status::error("audio clip '" + name + "': length must be a number of seconds, 0 or more");
     if (clips_.contains(name)) return Status::error("audio clip '" + name + "' is already registered");
-    auto clip = std::make_shared<const AudioClip>(AudioClip{name, length});
-    clips_.emplace(std::move(name), clip);
-    return ClipRef(clip);
+    AudioClip clip;
+    clip.name = name;
+    clip.length = length;
+    clip.group = group;
+    auto ref = std::make_shared<const AudioClip>(std::move(clip));
+    clips_.emplace(std::move(name), ref);
+    return ClipRef(ref);
 }
 
 ClipRef AudioLibrary::find(std::string_view name) const {
@@ -24,29 +30,43 @@ ClipRef AudioLibrary::find(std::string_view name) const {
     return it == clips_.end() ? nullptr : it->second;
 }
 
-Status AudioLibrary::load(const Json& doc, std::string_view source) {
+Status AudioLibrary::load(const Json& doc, const std::filesystem::path& base, std::string_view source) {
     const std::string where(source);
     if (!doc.is_object() || !doc.contains("clips") || !doc["clips"].is_array())
         return Status::error(where + ": expected an object with a \"clips\" array");
 
-    // Check the whole document before adding anything, so a bad entry leaves no half.
+    // Check the whole document and every file before adding anything, so a bad entry
+    // leaves no half.
     std::vector<AudioClip> parsed;
     std::set<std::string, std::less<>> seen;
     const Json& list = doc["clips"];
     for (std::size_t i = 0; i < list.size(); ++i) {
         const Json& e = list[i];
         const std::string at = where + ": clips[" + std::to_string(i) + "]";
-        if (!e.is_object() || !e.contains("name") || !e["name"].is_string())
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty())
             return Status::error(at + ": needs a string \"name\"");
-        const std::string name = e["name"].get<std::string>();
-        if (!e.contains("length") || !e["length"].is_number())
-            return Status::error(at + " ('" + name + "'): needs a numeric \"length\" in seconds");
-        const float length = e["length"].get<float>();
-        if (!std::isfinite(length) || length < 0 || name.empty())
-            return Status::error(at + " ('" + name + "'): needs a name and a length of 0 or more");
-        if (clips_.contains(name) || !seen.insert(name).second)
-            return Status::error(at + ": audio clip '" + name + "' is already registered");
-        parsed.push_back({name, length});
+        AudioClip clip;
+        clip.name = e["name"].get<std::string>();
+        const std::string named = at + " ('" + clip.name + "')";
+        for (const auto& [key, _] : e.items())
+            if (key != "name" && key != "file" && key != "group")
+                return Status::error(named + ": unknown key \"" + key + "\" (a clip has a name, a file and a group)");
+        if (!e.contains("file") || !e["file"].is_string() || e["file"].get<std::string>().empty())
+            return Status::error(named + ": needs a \"file\", the clip's audio file");
+        if (e.contains("group")) {
+            const Json& g = e["group"];
+            if (g == "music") clip.group = AudioGroup::Music;
+            else if (g != "effects") return Status::error(named + ": \"group\" is \"music\" or \"effects\"");
+        }
+        if (clips_.contains(clip.name) || !seen.insert(clip.name).second)
+            return Status::error(at + ": audio clip '" + clip.name + "' is already registered");
+        clip.file = base / e["file"].get<std::string>();
+        auto info = readClipInfo(clip.file);
+        if (!info) return Status::error(named + ": " + info.error());
+        clip.length = static_cast<float>(info->seconds());
+        clip.channels = info->channels;
+        clip.sampleRate = info->sampleRate;
+        parsed.push_back(std::move(clip));
     }
     for (AudioClip& c : parsed) {
         std::string name = c.name;
@@ -60,7 +80,7 @@ Status AudioLibrary::loadFile(const std::filesystem::path& file) {
     if (!in) return Status::error(file.string() + ": cannot be read");
     Json doc = Json::parse(in, nullptr, false);
     if (doc.is_discarded()) return Status::error(file.string() + ": not valid JSON");
-    return load(doc, file.string());
+    return load(doc, file.parent_path(), file.string());
 }
 
 Status FieldCodec<ClipRef>::read(const Json& j, ClipRef& v, FieldReadContext& ctx) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/world.h"
+#include "platform/media/audio_output.h"
 #include "platform/media/audio_system.h"
 
 namespace sk {
@@ -34,6 +35,7 @@ float AudioSource::dopplerLevel() const { return std::clamp(dopplerLevel_, 0.0f,
 
 void AudioSource::setClip(ClipRef clip) {
     if (clip != clip_) {
+        if (AudioOutput* out = AudioPlayback::of(world())) out->stopClip(*this);
         playing_ = false;
         time_ = 0;
     }
@@ -50,6 +52,7 @@ void AudioSource::play() {
     playing_ = true;
     time_ = 0;
     world().service<AudioSystem>().started(*this, clip_->name, false, volume());
+    if (AudioOutput* out = AudioPlayback::of(world())) out->play(*this, 0);
 }
 
 void AudioSource::playOneShot(const ClipRef& clip, float volumeScale) {
@@ -61,9 +64,11 @@ void AudioSource::playOneShot(const ClipRef& clip, float volumeScale) {
     }
     oneShots_.push_back({clip, clip->length});
     world().service<AudioSystem>().started(*this, clip->name, true, volume() * std::max(volumeScale, 0.0f));
+    if (AudioOutput* out = AudioPlayback::of(world())) out->playOneShot(*this, clip, std::max(volumeScale, 0.0f));
 }
 
 void AudioSource::stop() {
+    if (AudioOutput* out = AudioPlayback::of(world())) out->stop(*this);
     playing_ = false;
     time_ = 0;
     oneShots_.clear();
@@ -72,6 +77,8 @@ void AudioSource::stop() {
 void AudioSource::setTime(float seconds) {
     const double length = clip_ ? clip_->length : 0.0;
     time_ = std::clamp(static_cast<double>(seconds), 0.0, length);
+    if (playing_)
+        if (AudioOutput* out = AudioPlayback::of(world())) out->play(*this, time_);
 }
 
 void AudioSource::onEnable() {

@@ -1,10 +1,12 @@
 #include "platform/ui/register_ui.h"
 
 #include "platform/core/field_codecs.h"
+#include "platform/media/audio_source.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_rect.h"
+#include "platform/ui/volume_setting.h"
 
 namespace sk {
 
@@ -13,6 +15,7 @@ void registerUiTypes(TypeRegistry& types) {
     types.add<Button>("Button");
     types.add<Image>("Image");
     types.add<UiRect>("UiRect");
+    types.add<VolumeSetting>("VolumeSetting");
 }
 
 } // namespace sk

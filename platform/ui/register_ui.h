@@ -1,5 +1,6 @@
 #pragma once
-// Registers the UI component types (Text, Button, Image, UiRect) for scene data.
+// Registers the UI component types (Text, Button, Image, UiRect, VolumeSetting) for scene
+// data; registerUiMethods (volume_setting.h) the methods their buttons call.
 
 namespace sk {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the game's content: the build list, the clip list, the five scenes, the forty
+"""Writes the game's content: the build list, the clip list (its files come from gen_audio.py), the five scenes, the forty
 level prefabs, the four environments, the soldier, the weapons, the pickups and the door.
 
     python3 scripts/content/gen_levels.py           write content/
@@ -18,6 +18,7 @@ import sys
 sys.dont_write_bytecode = True  # run from the build, it must leave nothing in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import clips  # noqa: E402
 import environments  # noqa: E402
 import levels  # noqa: E402
 import prefabs  # noqa: E402
@@ -45,7 +46,7 @@ def content_files():
         files[path] = prefabs.pickup_prefab(tag)
     files[prefabs.DOOR_PREFAB] = prefabs.door_prefab()
     files[prefabs.AD_MANAGER_PREFAB] = prefabs.ad_manager_prefab()
-    files["clips.json"] = prefabs.clip_list()
+    files["clips.json"] = clips.clip_list()
     built = {
         "Splash": scenes.splash_scene(), "Loading Ads": scenes.loading_ads_scene(), "Menu": scenes.menu_scene(),
         scenes.GAMEPLAY_SCENE: scenes.gameplay_scene(places, plans), "Cutscene": scenes.cutscene_scene(),
@@ -57,9 +58,9 @@ def content_files():
             for path, doc in sorted(files.items())}
 
 
-# Other rooms keep their own test prefabs under content/, and the models have their own
-# generator (gen_models.py); this one leaves them be.
-NOT_OURS = ("prefabs/kit/", "models/")
+# Other rooms keep their own test prefabs under content/, gen_audio.py writes the sounds
+# and gen_models.py the models; this generator leaves them be.
+NOT_OURS = ("prefabs/kit/", "audio/", "models/")
 
 
 def main():

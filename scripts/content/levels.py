@@ -7,6 +7,7 @@ points, damage, aim, sight and cash. Later levels add hunters, spawners with rei
 
 import math
 
+from clips import GROUNDS, footsteps
 from content_common import LAYER_IGNORE_RAYCAST, Rng, comp, entity, instance, r2, vec
 from environments import yaw_towards
 from prefabs import DOOR_PREFAB, PICKUPS, REINFORCEMENT_PREFAB, SOLDIER_PREFAB
@@ -110,7 +111,8 @@ def build_level(n, place):
     start = place.starts[(n - 1) % len(place.starts)]
     lay.taken.append(start)
     centre = (0.0, 0.0)
-    base = plan.soldier_settings()
+    # soldiers walk on their place's own ground
+    base = merged(plan.soldier_settings(), {"AI": {"footSteps": footsteps(GROUNDS[plan.mode])}})
     # Enemies start out of sight range of the player's start: the player picks the fight.
     far = plan.sight + 8
 

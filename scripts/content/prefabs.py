@@ -1,37 +1,9 @@
-"""The audio clip list, the soldier templates, the six weapons, the pickups, the door and
+"""The soldier templates, the six weapons, the pickups, the door and
 the ad manager, as prefab files."""
 
+from clips import ALERTS, MISSION_MUSIC, PICKUP_SOUNDS, TAUNTS, WEAPON_KEYS, footsteps  # noqa: F401
 from content_common import (LAYER_IGNORE_RAYCAST, LAYER_SOLDIER, LAYER_COVER, SOLDIER_SEARCH_MASK, audio,
                             comp, entity, r2, state_table, vec)
-
-# ---- clips ----------------------------------------------------------------------------
-
-MISSION_MUSIC = ["music_training_ground", "music_desert_outpost", "music_harbour_docks", "music_city_ruins"]
-
-FOOTSTEPS = ["footstep_gravel_1", "footstep_gravel_2", "footstep_gravel_3", "footstep_gravel_4"]
-TAUNTS = ["taunt_come_out", "taunt_got_you", "taunt_keep_moving", "taunt_no_escape"]
-ALERTS = ["alert_contact", "alert_over_there", "alert_intruder"]
-
-
-def clip_list():
-    clips = [
-        ("music_menu", 96.0), (MISSION_MUSIC[0], 124.0), (MISSION_MUSIC[1], 131.5), (MISSION_MUSIC[2], 118.0),
-        (MISSION_MUSIC[3], 142.0), ("music_cutscene", 10.0),
-        ("intro_sting", 2.4), ("lets_go", 1.3), ("button_click", 0.12), ("headshot_ding", 0.6),
-        ("player_die", 1.8), ("player_pain", 0.4),
-        ("voice_stay_1", 0.9), ("voice_stay_2", 1.1), ("voice_follow_1", 0.8), ("voice_follow_2", 1.0),
-        ("voice_move_1", 0.9), ("voice_move_2", 1.2), ("voice_joke_1", 4.5), ("voice_joke_2", 5.2),
-        ("npc_rifle_fire", 0.35), ("npc_rifle_reload", 2.0),
-        ("door_sensor_beep", 0.2), ("heli_rotor", 3.0), ("drone_hum", 4.0),
-    ]
-    clips += [(n, 0.3 + 0.02 * i) for i, n in enumerate(FOOTSTEPS)]
-    clips += [(n, 1.1 + 0.1 * i) for i, n in enumerate(TAUNTS)]
-    clips += [(n, 0.8 + 0.1 * i) for i, n in enumerate(ALERTS)]
-    for w in WEAPONS:
-        clips += [(w["fire"], w["fireLength"]), (w["reload"], w["reloadTime"])]
-    clips.append(("weapon_empty_click", 0.2))
-    return {"clips": [{"name": n, "length": r2(l)} for n, l in clips]}
-
 
 # ---- weapons ----------------------------------------------------------------------------
 
@@ -57,6 +29,7 @@ for _w in WEAPONS:
     _w["reload"] = "weapon_" + _key + "_reload"
     _w["fireLength"] = 0.25 if _w["automatic"] else 0.6
     _w["prefab"] = "prefabs/weapons/" + _key + ".json"
+    assert _key in WEAPON_KEYS, "each weapon has its sounds in clips.py"
 
 
 def weapon_features(w):
@@ -73,6 +46,7 @@ def weapon_prefab(w):
         "bulletsPerClip": w["clip"], "bulletsLeft": w["clip"], "ammo": w["ammo"], "reloadTime": w["reloadTime"],
         "scopedAim": bool(w.get("scoped", False)), "showAimingCrosshair": True,
         "fireSound": w["fire"], "reloadSound": w["reload"], "emptySound": "weapon_empty_click",
+        "impactSound": "bullet_impact",
     }
     model = entity("Model", [comp("BoxCollider", {"size": vec(0.08, 0.16, 0.6), "isTrigger": True})],
                    position=(0, -0.05, 0.3), layer=LAYER_IGNORE_RAYCAST)
@@ -114,7 +88,7 @@ def soldier_prefab():
         "followFx1": "voice_follow_1", "followFx2": "voice_follow_2",
         "moveToFx1": "voice_move_1", "moveToFx2": "voice_move_2",
         "jokeFx": "voice_joke_1", "jokeFx2": "voice_joke_2",
-        "tauntSnds": TAUNTS, "alertSnds": ALERTS, "footSteps": FOOTSTEPS,
+        "tauntSnds": TAUNTS, "alertSnds": ALERTS, "footSteps": footsteps("grass"),
         "walkStepTime": 0.55, "runStepTime": 0.32,
     }
     comps = [
@@ -122,7 +96,8 @@ def soldier_prefab():
         comp("NavAgent", {"speed": 6, "acceleration": 60, "angularSpeed": 360, "radius": 0.4}),
         comp("Animator", {"controller": soldier_state_table()}),
         comp("AudioSource", {"playOnAwake": False, "spatialBlend": 1}),
-        comp("NPCAttack", {"fireSound": "npc_rifle_fire", "reloadSound": "npc_rifle_reload"}),
+        comp("NPCAttack", {"fireSound": "npc_rifle_fire", "reloadSound": "npc_rifle_reload",
+                            "impactSound": "bullet_impact"}),
         comp("CharacterDamage", {"hitPoints": 100, "scorepoint": 50}),
         comp("Rigidbody", {"isKinematic": True, "mass": 80}),
     ]
@@ -160,7 +135,8 @@ PICKUPS = {
 
 def pickup_prefab(tag):
     _, name, radius = PICKUPS[tag]
-    return {"prefab": entity(name, [comp("SphereCollider", {"radius": radius, "isTrigger": True})],
+    return {"prefab": entity(name, [comp("SphereCollider", {"radius": radius, "isTrigger": True}),
+                                    comp("TriggerSound", {"clip": PICKUP_SOUNDS[tag]})],
                              tag=tag, layer=LAYER_IGNORE_RAYCAST)}
 
 
@@ -178,7 +154,8 @@ def door_prefab():
                   position=(0, 1.1, 0))
     sensor = entity("Sensor", [comp("BoxCollider", {"size": vec(3, 2.2, 3), "isTrigger": True}),
                                comp("DoorOpener", {"door": "Leaf"}),
-                               comp("PlayerCheckScript", {"door": "Leaf"})],
+                               comp("PlayerCheckScript", {"door": "Leaf"}),
+                               comp("TriggerSound", {"clip": "door_sensor_beep", "volume": 0.6})],
                     position=(0, 1.1, 0), layer=LAYER_IGNORE_RAYCAST)
     return {"prefab": entity("Door", children=[leaf, sensor])}
 

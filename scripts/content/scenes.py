@@ -175,11 +175,21 @@ def menu_scene():
         panel("NoCash", [label("Message", "Not enough cash")], active=False, size=(420, 200), colour=OPAQUE),
     ], active=False)
 
-    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -120), font=36),
-                                      button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-130, 0)),
-                                      button("Music On", "MUSIC ON", menu_call("On"), offset=(130, 0)),
-                                      button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 100), back=True)],
-                     active=False, size=(600, 360), colour=OPAQUE)
+    def volume_row(name, group, caption, y):
+        """The label shows the volume; its buttons step it (VolumeSetting, in the prefs store)."""
+        here = "Canvas/SettingPanal/" + name
+        setting = comp("VolumeSetting", {"group": group, "caption": caption, "label": here, "click": "Audio/Click"})
+        return [label(name, caption, offset=(0, y), size=(260, 44), font=24, extra=[setting]),
+                button(name + " Softer", "-", binding(here, "VolumeSetting", "Softer"), offset=(-190, y), size=(64, 52)),
+                button(name + " Louder", "+", binding(here, "VolumeSetting", "Louder"), offset=(190, y), size=(64, 52))]
+
+    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -180), font=36)] +
+                     volume_row("Music Volume", "music", "MUSIC", -95) +
+                     volume_row("Effects Volume", "effects", "EFFECTS", -25) +
+                     [button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-130, 65)),
+                      button("Music On", "MUSIC ON", menu_call("On"), offset=(130, 65)),
+                      button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 160), back=True)],
+                     active=False, size=(600, 480), colour=OPAQUE)
 
     daily = calendar_panel()
 

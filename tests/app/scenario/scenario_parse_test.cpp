@@ -71,6 +71,8 @@ TEST(ScenarioParse, MalformedLinesNameTheirLineAndReason) {
         {"boot\nback now", "line 2: expected: back"},
         {"boot\nexpect apart AI", "line 2: expected: expect apart TYPE DISTANCE"},
         {"boot\nexpect count AI many", "line 2: the count must be a whole number"},
+        {"boot\ninput fly on", "line 2: 'fly' is not an action (fire, aim,"},
+        {"boot\ninput move-x fast", "line 2: the axis value must be a number, not 'fast'"},
     };
     for (const Broken& c : cases) {
         auto s = parse(c.text);

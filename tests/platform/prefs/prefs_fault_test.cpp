@@ -133,7 +133,7 @@ TEST_P(PrefsFaultSweep, AFailureAnywhereInASaveKeepsThePurchaseWholeAndTheNextCo
         reward(*store, 50);
         store->commitFrame();
         EXPECT_FALSE(store->hasPendingWrites());
-        EXPECT_THAT(linesAt(LogLevel::Info), ::testing::Contains(::testing::HasSubstr("commits work again")));
+        EXPECT_THAT(linesAt(LogLevel::Info), ::testing::Contains(::testing::HasSubstr("progress is saved again")));
         PrefValues expected = bought;
         expected["Cash"] = 1000 - kPrice + 50;
         EXPECT_EQ(committedValues(path), expected);

@@ -17,7 +17,9 @@
 
 #include "platform/core/log.h"
 #include "platform/core/prefs.h"
+#include "platform/core/prefs_faults.h"
 #include "tests/platform/prefs/child_process.h"
+#include "tests/support/small_disk.h"
 
 namespace sk {
 namespace {
@@ -290,6 +292,123 @@ TEST_F(PrefsSqliteTest, AKillMidRunNeverLeavesHalfAFrame) {
     EXPECT_THAT(complaints(), testing::IsEmpty());
 }
 
+// ---- A second copy of the game --------------------------------------------------------------
+
+// One copy of the game holds the store; a second one is refused, in this process or another,
+// with the holder named, until the holder closes it or dies.
+TEST_F(PrefsSqliteTest, ASecondCopyIsRefusedUntilTheHolderCloses) {
+    auto refusal = [&] {
+        auto second = openSqlitePrefs(path, log);
+        EXPECT_FALSE(second.ok());
+        return second.ok() ? std::string() : second.error();
+    };
+    {
+        auto store = open();
+        ASSERT_NE(store, nullptr);
+        store->setInt("Cash", 100);
+        store->commitFrame();
+        EXPECT_THAT(refusal(), testing::AllOf(testing::HasSubstr(path.string()),
+                                                      testing::HasSubstr("in use by another running copy of the game"),
+                                                      testing::HasSubstr("(process " + std::to_string(getpid()) + ")")));
+        EXPECT_EQ(store->getInt("Cash"), 100);
+    }
+    {
+        Child holder([&](int fd) {
+            Log childLog;
+            auto store = openInChild(path, childLog);
+            report(fd, static_cast<std::int32_t>(getpid()));
+            waitForTheKill();
+        });
+        std::int32_t pid = 0;
+        ASSERT_TRUE(holder.read(pid));
+        EXPECT_THAT(refusal(), testing::HasSubstr("(process " + std::to_string(pid) + ")"));
+        ASSERT_TRUE(holder.kill());
+    }
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->getInt("Cash"), 100);
+    EXPECT_THAT(complaints(), testing::IsEmpty());
+}
+
+// ---- Killed while the store is first made --------------------------------------------------
+
+// The kill lands at a different moment of the first opening each round, the first few
+// milliseconds in which the store is made. Afterwards there is no store, or a valid empty
+// one: never a file the next start must move aside as damaged, and nothing half-made left.
+TEST_F(PrefsSqliteTest, AKillWhileTheStoreIsMadeLeavesNoStoreOrAValidOne) {
+    int made = 0, none = 0;
+    for (int round = 0; round < 150; ++round) {
+        const int pauseMicros = round * 60;
+        SCOPED_TRACE("kill " + std::to_string(pauseMicros) + " us into the first opening");
+        {
+            Child child([&](int fd) {
+                Log childLog;
+                auto store = openInChild(path, childLog);
+                report(fd, 1);
+                waitForTheKill();
+            });
+            std::this_thread::sleep_for(std::chrono::microseconds(pauseMicros));
+            ASSERT_TRUE(child.kill());
+        }
+        (fs::exists(path) ? made : none) += 1;
+        sink->clear();
+        auto store = open();
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(store->entries().empty());
+        EXPECT_THAT(complaints(), testing::IsEmpty());
+        ASSERT_THAT(asideFiles(), testing::IsEmpty());
+        EXPECT_FALSE(fs::exists(sibling(path, ".new")));
+        store.reset();
+        for (const auto& entry : fs::directory_iterator(dir)) fs::remove(entry.path());
+    }
+    std::printf("kills while the store was made: %d left a store, %d left none\n", made, none);
+}
+
+// ---- Values the game cannot use ------------------------------------------------------------
+
+// Hand-edited or damaged rows: the game reads them as absent, and the first write of such a
+// key keeps the old row in prefs_kept within the same commit, as it does for a row of text
+// where the game writes a number. What the store wrote itself is its own to replace.
+TEST_F(PrefsSqliteTest, ARowTheGameCannotUseIsKeptBeforeANewValueReplacesIt) {
+    ASSERT_NE(open(), nullptr);
+    {
+        RawDb raw(path);
+        raw.exec("INSERT INTO prefs VALUES ('Cash', 'int', 5000000000), ('Level_No', 'int', 2.5),"
+                 " ('Weapon_No', 'int', 'four'), ('Blob', 'int', x'00ff'), ('UP', 'text', '2000'),"
+                 " ('Name', 'text', 'Sergeant')");
+    }
+    auto store = open();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->entries(), (Values{{"Name", std::string("Sergeant")}, {"UP", std::string("2000")}}));
+    EXPECT_THAT(complaints(),
+                testing::UnorderedElementsAre(testing::HasSubstr("key 'Cash' holds the integer 5000000000, out of range"),
+                                              testing::HasSubstr("key 'Level_No' holds the real number 2.5"),
+                                              testing::HasSubstr("key 'Weapon_No' holds text of 4 bytes"),
+                                              testing::HasSubstr("key 'Blob' holds a blob of 2 bytes")));
+    sink->clear();
+
+    store->setInt("Cash", 200);
+    store->setInt("UP", 2000);
+    store->setInt("Weapon_No", 1);
+    store->setString("Name", "Corporal");
+    store->commitFrame();
+    store->setInt("Cash", 300);  // the store's own row now
+    store->setString("UP", "back to text");
+    store->commitFrame();
+    EXPECT_THAT(complaints(), testing::UnorderedElementsAre(testing::HasSubstr("earlier row of 'Cash'"),
+                                                            testing::HasSubstr("earlier row of 'UP'"),
+                                                            testing::HasSubstr("earlier row of 'Weapon_No'")));
+    store.reset();
+
+    RawDb raw(path);
+    EXPECT_EQ(raw.text("SELECT group_concat(key || ':' || kind || ':' || typeof(value) || ':' || quote(value), ' ')"
+                       " FROM (SELECT * FROM prefs_kept ORDER BY key)"),
+              "Cash:int:integer:5000000000 UP:text:text:'2000' Weapon_No:int:text:'four'");
+    EXPECT_EQ(raw.text("SELECT count(*) FROM prefs_kept WHERE kept_at GLOB '20[0-9][0-9]-*Z'"), "3");
+    EXPECT_EQ(raw.text("SELECT group_concat(key || '=' || quote(value), ' ') FROM (SELECT * FROM prefs ORDER BY key)"),
+              "Blob=X'00FF' Cash=300 Level_No=2.5 Name='Corporal' UP='back to text' Weapon_No=1");
+}
+
 // ---- Files that are not a store ------------------------------------------------------------
 
 // A real store with enough values to span many pages, as bytes.
@@ -460,6 +579,46 @@ INSTANTIATE_TEST_SUITE_P(
                    true, {}},
         Unopenable{"UnknownFileLayer", [](const fs::path& d) { return d / "prefs.db"; }, false, "no-such-vfs"}),
     [](const testing::TestParamInfo<Unopenable>& info) { return info.param.name; });
+
+// ---- A disk that will not take the store -----------------------------------------------------
+
+// The message says what is wrong with the disk and what the player can do, not "cannot read"
+// a store that is there. A real small disk where the test may mount one (root), else the
+// failing file layer or file permissions.
+TEST_F(PrefsSqliteTest, AFullOrReadOnlyDiskAtOpenIsAnErrorSayingSo) {
+    test_support::SmallDisk disk(dir / "disk", 256 * 1024);
+    const fs::path onDisk = disk.path() / "prefs.db";
+    auto openError = [&](const fs::path& at, const std::string& vfs) {
+        auto backend = openSqlitePrefsOnVfs(at, log, vfs);
+        EXPECT_FALSE(backend.ok());
+        return backend.ok() ? std::string() : backend.error();
+    };
+    auto saysFull = testing::AllOf(testing::HasSubstr("the disk is full"), testing::HasSubstr("free some space"));
+    auto saysReadOnly = testing::AllOf(testing::HasSubstr("cannot be written"), testing::HasSubstr("make"),
+                                       testing::Not(testing::HasSubstr("cannot read")));
+
+    if (disk.mounted()) {
+        ASSERT_NE(open(onDisk), nullptr);  // a store made, played and closed
+        disk.fill(0);
+        EXPECT_THAT(openError(onDisk, {}), testing::AllOf(testing::HasSubstr(onDisk.string()), saysFull));
+        fs::remove(disk.path() / "filler");
+        disk.makeReadOnly();
+        EXPECT_THAT(openError(onDisk, {}),
+                    testing::AllOf(testing::HasSubstr(onDisk.string()), testing::HasSubstr("mounted read-only"),
+                                   testing::HasSubstr("keep the store on a writable one")));
+    } else {
+        FaultyFileLayer layer("skirmish-full-at-open");
+        layer.failAt(FileOp::Write, 1, FileFault::DiskFull, -1);
+        EXPECT_THAT(openError(path, layer.name()), testing::AllOf(testing::HasSubstr("cannot create the prefs store " +
+                                                                                     path.string()),
+                                                                  saysFull));
+        EXPECT_FALSE(fs::exists(path));
+        EXPECT_FALSE(fs::exists(sibling(path, ".new")));
+        ASSERT_NE(open(), nullptr);
+        fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_THAT(openError(path, {}), testing::AllOf(testing::HasSubstr(path.string()), saysReadOnly));
+    }
+}
 
 // ---- Where the store lives -----------------------------------------------------------------
 

@@ -25,9 +25,9 @@ class ScriptedBackend final : public PrefsBackend {
 public:
     explicit ScriptedBackend(std::shared_ptr<Script> script) : script_(std::move(script)) {}
 
-    Values loadAll() override { return script_->disk; }
+    Values loadAll(Log&) override { return script_->disk; }
 
-    Status commit(const std::vector<PrefChange>& changes, bool durable) override {
+    Status commit(const std::vector<PrefChange>& changes, bool durable, Log&) override {
         script_->commits.push_back(changes);
         script_->durable.push_back(durable);
         if (script_->failures > 0) {
@@ -190,9 +190,9 @@ TEST_F(PrefsStoreTest, ClosingCommitsWhatIsPendingDurably) {
 TEST_F(PrefsStoreTest, MemoryBackendKeepsWhatWasCommitted) {
     auto backend = makeMemoryPrefs();
     EXPECT_EQ(backend->describe(), "memory");
-    ASSERT_TRUE(backend->commit({{"a", 1}, {"b", std::string("x")}, {"c", 3}}, false));
-    ASSERT_TRUE(backend->commit({{"c", std::nullopt}, {"a", std::string("y")}}, true));
-    EXPECT_EQ(backend->loadAll(), (Values{{"a", std::string("y")}, {"b", std::string("x")}}));
+    ASSERT_TRUE(backend->commit({{"a", 1}, {"b", std::string("x")}, {"c", 3}}, false, log));
+    ASSERT_TRUE(backend->commit({{"c", std::nullopt}, {"a", std::string("y")}}, true, log));
+    EXPECT_EQ(backend->loadAll(log), (Values{{"a", std::string("y")}, {"b", std::string("x")}}));
 }
 
 } // namespace

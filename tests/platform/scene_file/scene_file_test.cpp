@@ -1,10 +1,13 @@
 // Scene and prefab files: what a file builds, when its components hear about it, and how
 // a broken file is refused without leaving anything behind.
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,8 @@
 
 namespace sk {
 namespace {
+
+namespace fs = std::filesystem;
 
 // Lifecycle calls of the test components, in order, as "<entity>.<hook>".
 struct Journal : WorldService {
@@ -271,7 +276,11 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"syntax", "{\"entities\": [\n  {\"name\": \"A\",, }\n]}", {"line 2, column"}},
         BrokenCase{"number_overflow", scene(R"({"name": "A", "layer": 1e400})"), {"number overflow", "1e400"}},
         BrokenCase{"too_deep", deepArrays(100000), {"nested deeper than 256 levels", "line 1, column 257"}},
-        BrokenCase{"duplicate_key", scene(R"({"name": "A", "layer": 1, "layer": 2})"), {"duplicate key \"layer\""}},
+        BrokenCase{"duplicate_key", "{\"entities\": [\n  {\"name\": \"A\", \"layer\": 1,\n   \"layer\": 2}]}",
+                   {"entity \"A\": duplicate key \"layer\" at line 3, column 4"}},
+        BrokenCase{"duplicate_field", withComponent(R"({"type": "Probe", "fields": {"count": 1, "count": 2}})"),
+                   {"entity \"Root/Child\": duplicate key \"count\" in components[0].fields at line 1"}},
+        BrokenCase{"duplicate_at_the_top", R"({"entities": [], "entities": []})", {"test/broken.json: duplicate key \"entities\" at line 1, column 18"}},
         BrokenCase{"top_level", R"({"entity": []})", {"unknown key \"entity\""}},
         BrokenCase{"missing_name", scene(R"({"name": "Root", "children": [{"name": "Ok"}, {"tag": "x"}]})"),
                    {"entity \"Root/[1]\"", "missing required \"name\""}},
@@ -306,6 +315,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"entity \"Root/M\": field \"prefab\"", "prefabs/missing.json: no such file"}},
         BrokenCase{"prefab_outside_root", scene(R"({"prefab": "../../CMakeLists.txt", "name": "M"})"),
                    {"entity \"M\"", "inside the content root"}},
+        BrokenCase{"nul_in_prefab_path", scene(R"({"prefab": "prefabs/soldier.json\u0000.txt", "name": "M"})"),
+                   {"entity \"M\": field \"prefab\"", "\"prefabs/soldier.json\\0...\" holds a NUL byte"}},
         BrokenCase{"inside_prefab", scene(R"({"name": "Root", "children": [{"prefab": "prefabs/broken_field.json"}]})"),
                    {"prefabs/broken_field.json: entity \"Crate/Lid\": field \"hp\" of Target: expected an integer",
                     "in the prefab instance \"Root/Crate\" of test/broken.json"}},
@@ -402,6 +413,74 @@ TEST_F(SceneFileTest, NumberCodecsTakeWholeValuesInRangeOnly) {
     EXPECT_TRUE(readAs(*world, "[true, false]", flags));
     EXPECT_EQ(flags, (std::vector<bool>{true, false}));
     EXPECT_EQ(FieldCodec<std::vector<Ref<Target>>>::typeName(), "list<ref:Target>");
+}
+
+// ---- content written by someone else ---------------------------------------------------------
+
+// A content root of its own in a scratch folder, with files written by the test.
+class WrittenContentTest : public SceneFileTest {
+protected:
+    WrittenContentTest() {
+        std::string pattern = (fs::path(::testing::TempDir()) / "skirmish-content-XXXXXX").string();
+        dir = mkdtemp(pattern.data());
+        fs::create_directories(dir / "content" / "prefabs");
+        fs::create_directories(dir / "elsewhere");
+        world->service<Content>().setRoot(dir / "content");
+    }
+    ~WrittenContentTest() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    void write(const fs::path& file, const std::string& text) { std::ofstream(file) << text; }
+
+    // Each prefab instances the next one twice: ten files make 2^10 - 1 entities.
+    void writeFanOut(int files) {
+        for (int i = 0; i < files; ++i) {
+            std::string next = "prefabs/p" + std::to_string(i + 1) + ".json";
+            std::string children =
+                i + 1 < files ? R"([{"prefab": ")" + next + R"("}, {"prefab": ")" + next + R"("}])" : "[]";
+            write(dir / "content" / "prefabs" / ("p" + std::to_string(i) + ".json"),
+                  R"({"prefab": {"name": "n)" + std::to_string(i) + R"(", "children": )" + children + "}}");
+        }
+    }
+
+    fs::path dir;
+};
+
+TEST_F(WrittenContentTest, PrefabsThatMultiplyStopAtTheEntityLimitNamingTheChain) {
+    world->service<Content>().setEntityLimit(1023);
+    writeFanOut(10);  // 1023 entities: exactly the limit
+    EXPECT_TRUE(instantiatePrefab(*world, "prefabs/p0.json"));
+    EXPECT_EQ(world->entities().size(), 1023u);
+
+    writeFanOut(12);  // 4095
+    world->service<Content>().clearCache();
+    std::size_t before = world->entities().size();
+    Status s = loadSceneText(*world, scene(R"({"prefab": "prefabs/p0.json", "name": "Swarm"})"), "swarm.json");
+    ASSERT_FALSE(s);
+    EXPECT_THAT(s.message(), ::testing::HasSubstr("this load makes more than 1023 entities, the most one load may make; "
+                                                  "the prefab chain at that point: prefabs/p0.json -> prefabs/p1.json -> "));
+    EXPECT_THAT(s.message(), ::testing::HasSubstr("in the prefab instance \"Swarm\" of swarm.json"));
+    EXPECT_EQ(world->entities().size(), before);
+}
+
+TEST_F(WrittenContentTest, APrefabLinkedFromOutsideTheRootIsRefused) {
+    const std::string crate = R"({"prefab": {"name": "Crate"}})";
+    write(dir / "elsewhere" / "secret.json", crate);
+    write(dir / "content" / "prefabs" / "crate.json", crate);
+    fs::create_symlink(dir / "elsewhere" / "secret.json", dir / "content" / "prefabs" / "file_link.json");
+    fs::create_directory_symlink(dir / "elsewhere", dir / "content" / "prefabs" / "folder_link");
+    fs::create_symlink("crate.json", dir / "content" / "prefabs" / "inner_link.json");
+
+    EXPECT_TRUE(instantiatePrefab(*world, "prefabs/inner_link.json"));
+    for (const char* linked : {"prefabs/file_link.json", "prefabs/folder_link/secret.json"}) {
+        SCOPED_TRACE(linked);
+        Status s = loadSceneText(*world, scene(R"({"prefab": ")" + std::string(linked) + R"(", "name": "In"})"), "linked.json");
+        ASSERT_FALSE(s);
+        EXPECT_THAT(s.message(), ::testing::HasSubstr("linked.json: entity \"In\": field \"prefab\": "));
+        EXPECT_THAT(s.message(), ::testing::HasSubstr("leads outside the content root"));
+        EXPECT_THAT(s.message(), ::testing::HasSubstr((dir / "elsewhere" / "secret.json").string()));
+    }
 }
 
 }  // namespace
