@@ -235,6 +235,28 @@ Texel gunmetal(float s, float t, int, int) {
     return {vec3(0.8f) * (0.9f + 0.12f * brushed) + vec3(0.2f * wear), 0.5f + 0.05f * brushed};
 }
 
+// A wall with a window in every 3 m bay of every floor: the wall's own pattern repeated
+// three times across, a frame standing out, dark glass with a lighter top and a mullion,
+// a sill below.
+Texel facade(Texel (*wall)(float, float, int, int), float s, float t, int x, int y) {
+    auto rep = [](float v) { return v * 3 - std::floor(v * 3); };
+    const float wx = 0.32f, wx1 = 0.68f, wy = 0.3f, wy1 = 0.75f, frame = 0.018f;
+    const bool inFrame = s > wx - frame && s < wx1 + frame && t > wy - frame && t < wy1 + frame;
+    const bool inGlass = s > wx && s < wx1 && t > wy && t < wy1;
+    const bool sill = t > wy - frame - 0.03f && t < wy - frame && s > wx - 0.05f && s < wx1 + 0.05f;
+    if (inGlass) {
+        const bool mullion = std::abs(s - 0.5f) < 0.008f || std::abs(t - 0.6f) < 0.008f;
+        if (mullion) return {vec3(0.7f), 0.7f};
+        float sky = (t - wy) / (wy1 - wy);  // the sky's reflection, brighter toward the top
+        return {vec3(0.1f, 0.12f, 0.16f) * (0.8f + 1.6f * sky * sky), 0.15f};
+    }
+    if (inFrame || sill) return {vec3(0.92f, 0.9f, 0.86f), 0.85f};
+    return wall(rep(s), rep(t), (x * 3) % kPatternSize, (y * 3) % kPatternSize);
+}
+
+Texel brickFacade(float s, float t, int x, int y) { return facade(bricks, s, t, x, y); }
+Texel plasterFacade(float s, float t, int x, int y) { return facade(plaster, s, t, x, y); }
+
 Painter painterFor(Pattern p) {
     switch (p) {
         case Pattern::Plain: return plain;
@@ -256,6 +278,8 @@ Painter painterFor(Pattern p) {
         case Pattern::Paper: return paper;
         case Pattern::Clouds: return clouds;
         case Pattern::Gunmetal: return gunmetal;
+        case Pattern::BrickFacade: return brickFacade;
+        case Pattern::PlasterFacade: return plasterFacade;
         case Pattern::Count: break;
     }
     return plain;
@@ -297,6 +321,8 @@ const PatternLook& patternLook(Pattern p) {
         {0.3f, 0.2f}, // paper
         {1, 0},       // clouds: the sky's
         {0.5f, 0.2f}, // gunmetal
+        {3, 1.4f},    // bricks with windows: one 3 m bay a tile
+        {3, 0.9f},    // plaster with windows
     }};
     return looks[static_cast<int>(p)];
 }
@@ -348,6 +374,13 @@ const Atmosphere& atmosphereFor(int mode) {
          hex(0x8A90A0), hex(0x6E6458), 0.009f, 0.9f},
     }};
     return looks[mode >= 0 && mode < 4 ? mode + 1 : 0];
+}
+
+Pattern withWindows(Pattern wall, float height) {
+    if (height < 2.9f) return wall;
+    if (wall == Pattern::Bricks) return Pattern::BrickFacade;
+    if (wall == Pattern::Plaster) return Pattern::PlasterFacade;
+    return wall;
 }
 
 SurfaceLook surfaceFor(std::string_view name, int mode) {

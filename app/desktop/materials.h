@@ -16,7 +16,7 @@ namespace sk::desktop {
 
 enum class Pattern : std::uint8_t {
     Plain, Grass, Sand, Concrete, Asphalt, Bricks, Plaster, Planks, Metal, Corrugated, Fabric, Rock, Leaves,
-    Camo, Skin, Rubber, Paper, Clouds, Gunmetal, Count
+    Camo, Skin, Rubber, Paper, Clouds, Gunmetal, BrickFacade, PlasterFacade, Count
 };
 inline constexpr int kPatternCount = static_cast<int>(Pattern::Count);
 inline constexpr int kPatternSize = 256;  // texels on a side; the textures tile
@@ -58,6 +58,9 @@ struct SurfaceLook {
     float metal = 0;
 };
 SurfaceLook surfaceFor(std::string_view entityName, int mode);
+// A building's wall of this pattern, as tall as that: bricks and plaster at least a floor
+// high take windows, one to a 3 m bay on every floor.
+Pattern withWindows(Pattern wall, float height);
 
 vec3 srgbToLinear(vec3 c);
 

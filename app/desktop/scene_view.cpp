@@ -131,7 +131,8 @@ void EnvironmentMesh::update(const World& world, int mode, const std::vector<con
         std::vector<int> tris;
         c->appendTriangles(verts, tris);
         const std::string& name = c->entity().name();
-        const SurfaceLook look = surfaceFor(name, mode);
+        SurfaceLook look = surfaceFor(name, mode);
+        look.side = withWindows(look.side, c->bounds().size().y);
         const bool ground = name == "Ground";
         e.ground = ground;
         for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {

@@ -135,6 +135,27 @@ TEST_F(SceneViewTest, SolidsTakeTheMaterialTheirNameTells) {
     EnvironmentMesh env;
     env.update(*world, 0);
     for (const Vertex& v : env.vertices()) EXPECT_EQ(static_cast<int>(v.surface.x), static_cast<int>(Pattern::Planks));
+
+    // a building a floor high or more has windows in its brick walls; a low one does not
+    struct Wall {
+        float height;
+        Pattern side;
+    };
+    for (Wall w : {Wall{4, Pattern::BrickFacade}, Wall{2.5f, Pattern::Bricks}}) {
+        SCOPED_TRACE(w.height);
+        world->createEntity("Crate 1").setActive(false);
+        for (Collider* c : world->findObjectsOfType<Collider>()) c->entity().setActive(false);
+        box("Barracks 2B", {10, w.height / 2, 0}, {8, w.height, 4});
+        EnvironmentMesh walls;
+        walls.update(*world, 0);
+        bool sideSeen = false;
+        for (const Vertex& v : walls.vertices())
+            if (std::abs(v.normal.y) < 0.5f) {
+                sideSeen = true;
+                EXPECT_EQ(static_cast<int>(v.surface.x), static_cast<int>(w.side));
+            }
+        EXPECT_TRUE(sideSeen);
+    }
 }
 
 TEST_F(SceneViewTest, SoldiersAreTheSoldierModelInTheirFactionsColourOnTheirFeet) {
