@@ -87,7 +87,7 @@ void ShotEffects::appendTo(EffectList& out, float realTime) const {
         const float spin = std::fmod(s.born * 97.0f, 6.2831853f);
         if (age < flashSeconds) {
             float f = 1 - age / flashSeconds;
-            out.flashes.push_back({s.muzzle, s.direction, (s.player ? 0.09f : 0.2f) * (0.7f + 0.3f * f), f, spin, s.player});
+            out.flashes.push_back({s.muzzle, s.direction, (s.player ? 0.07f : 0.2f) * (0.7f + 0.3f * f), f, spin, s.player});
         }
         if (age < tracerSeconds) {
             // the tracer's head runs ahead from the muzzle, its tail follows

@@ -21,6 +21,7 @@ namespace sk::desktop {
 namespace {
 
 constexpr int kMaxNodes = 24;
+constexpr double kHandDepth = 0.02;  // the slice of the depth range the weapon in hand owns
 static_assert(kPatternCount <= 24, "the lit shader's uBump holds 24 patterns");
 
 unsigned compile(GLenum kind, const std::string& source, std::string& error) {
@@ -525,10 +526,22 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
     glBindTexture(GL_TEXTURE_2D, levelShadow_.texture);
     glActiveTexture(GL_TEXTURE0);
 
+    // The weapon in hand has the nearest slice of depth to itself, so it never sinks into
+    // a wall in front of the player and what it covers is never shaded.
+    ViewSpec near = *view;
+    near.nearClip = 0.01f;
+    const glm::mat4 nearViewProj = projectionMatrix(near, aspect) * viewMatrix(near);
+    auto inHand = [] { glDepthRange(0.0, kHandDepth); };
+    auto inWorld = [] { glDepthRange(kHandDepth, 1.0); };
+
     // depth first, so the costly lit shader runs once per pixel however the solids overlap
     glUseProgram(depth_.id);
-    glUniformMatrix4fv(depth_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    inHand();
+    glUniformMatrix4fv(depth_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(nearViewProj));
+    drawInstances(depth_, frame, true, camToWorld, nullptr);
+    inWorld();
+    glUniformMatrix4fv(depth_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     drawOpaque(depth_, frame, camToWorld, viewProj);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthFunc(GL_LEQUAL);
@@ -536,34 +549,31 @@ void GlRenderer::draw(const SceneFrame& frame, const EnvironmentMesh& environmen
 
     glUseProgram(lit_.id);
     setLighting(lit_, a, view->position, true);
-    glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniformMatrix4fv(lit_.at("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(nearShadow_.viewProj));
     glUniformMatrix4fv(lit_.at("uLevelViewProj"), 1, GL_FALSE, glm::value_ptr(levelShadow_.viewProj));
     glUniform1i(lit_.at("uPatterns"), 0);
     glUniform1i(lit_.at("uShadow"), 1);
     glUniform1i(lit_.at("uLevelShadow"), 2);
     glUniform1i(lit_.at("uShadows"), shadows ? 1 : 0);
-    glUniform1f(lit_.at("uShadeFloor"), 0.0f);
     std::array<float, kPatternCount> bump{};
     for (int i = 0; i < kPatternCount; ++i) bump[i] = patternLook(static_cast<Pattern>(i)).bump;
     glUniform1fv(lit_.at("uBump"), kPatternCount, bump.data());
 
+    inHand();
+    glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(nearViewProj));
+    glUniform1f(lit_.at("uShadeFloor"), 0.4f);  // the weapon in hand never drowns in shade
+    drawInstances(lit_, frame, true, camToWorld, nullptr);
+    inWorld();
+    glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1f(lit_.at("uShadeFloor"), 0.0f);
     drawOpaque(lit_, frame, camToWorld, viewProj);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
     drawSky(a, viewProj, view->position);
     drawEffects(frame, seen, viewProj, false);
-
-    // the weapon in hand never sinks into a wall in front of the player
-    glClear(GL_DEPTH_BUFFER_BIT);
-    ViewSpec near = *view;
-    near.nearClip = 0.01f;
-    const glm::mat4 nearViewProj = projectionMatrix(near, aspect) * viewMatrix(near);
-    glUseProgram(lit_.id);
-    glUniformMatrix4fv(lit_.at("uViewProj"), 1, GL_FALSE, glm::value_ptr(nearViewProj));
-    glUniform1f(lit_.at("uShadeFloor"), 0.4f);  // the weapon in hand never drowns in shade
-    drawInstances(lit_, frame, true, camToWorld, nullptr);
+    inHand();
     drawEffects(frame, near, nearViewProj, true);
+    glDepthRange(0.0, 1.0);
     drawScope(frame.scope);
 
     if (scaled) {
