@@ -16,6 +16,7 @@
 #include "app/game_setup.h"
 #include "app/play_host.h"
 #include "app/map/map_command.h"
+#include "app/nav_bake.h"
 #include "app/report.h"
 #include "app/scenario_host.h"
 #include "platform/core/scene.h"
@@ -189,6 +190,8 @@ int main(int argc, char** argv) {
     auto* mapSeedOpt = map->add_option("--seed", mapSeed, "random seed");
     auto* outOpt = map->add_option("--out", mapOut, "the PNG file to write")->required();
 
+    auto* bakeNav = app.add_subcommand("bake-nav", "bake every environment's nav mesh into content/navmesh");
+
     auto* playCmd = app.add_subcommand("play", "play the game in a desktop window");
     sk::app::PlayCommand playArgs;
     int playLevel = 0;
@@ -233,6 +236,7 @@ int main(int argc, char** argv) {
             return runScenario(scenarioFile, report.value_or(""), prefs, runSeed);
         }
         if (*insp) return inspect(sceneName);
+        if (*bakeNav) return sk::app::runBakeNav(stdout, stderr);
         if (*autoplay) {
             sk::app::AutoplayOptions o;
             o.firstLevel = autoAll ? 1 : autoLevel;

@@ -280,8 +280,8 @@ std::optional<vec3> Fighter::findCover(World& world, const Player& p) {
         ringSpots(nav, p.feet, {radius}, 16, 1.5f, [&](vec3 spot) {
             if (!hidden(spot)) return;
             auto route = nav.findPath(p.feet, spot);
-            if (!route || route->empty()) return;
-            if (float cost = pathLength(*route); cost < bestCost) {
+            if (!route.status.complete() || route.corners.empty()) return;
+            if (float cost = pathLength(route.corners); cost < bestCost) {
                 bestCost = cost;
                 best = spot;
             }
@@ -316,7 +316,7 @@ std::optional<vec3> Fighter::keepDistance(World& world, const Player& p) {
         if (r <= bestRoom) return;
         // a spot behind a wall is no step back but a run round it
         auto route = nav.findPath(p.feet, spot);
-        if (!route || route->size() > 3) return;
+        if (!route.status.complete() || route.corners.size() > 3) return;
         bestRoom = r;
         backOff_ = spot;
     });
@@ -445,7 +445,7 @@ vec3 Fighter::walk(World& world, const Player& p, std::optional<vec3> goal) {
     bool replan = path_.empty() || !pathGoal_ || glm::distance(*goal, *pathGoal_) > 1.0f || now - pathTime_ > 1.0f;
     if (replan) {
         auto found = world.service<NavSystem>().findPath(p.feet, *goal);
-        path_ = found && !found->empty() ? *found : std::vector<vec3>{p.feet, *goal};
+        path_ = found.status.complete() && !found.corners.empty() ? found.corners : std::vector<vec3>{p.feet, *goal};
         pathGoal_ = goal;
         pathTime_ = now;
     }

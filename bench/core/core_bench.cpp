@@ -64,11 +64,13 @@ void BM_RoutineResume(benchmark::State& state) {
     sk::Clock& clock = world.clock();
     for (int i = 0; i < 3; ++i) {
         clock.advance(1.0f / 60);
+        world.routines().beginFrame();
         world.routines().resumeDue();
     }
     std::size_t before = allocations.load();
     for (auto _ : state) {
         clock.advance(1.0f / 60);
+        world.routines().beginFrame();
         world.routines().resumeDue();
     }
     state.counters["allocs/frame"] =

@@ -1,12 +1,15 @@
-// The speed figures of the game, one case per measured thing. Two ways to run it:
+// The speed figures of the game, one case per measured thing, on the shipped content (the
+// content folder's scenes, prefabs and levels, with the autopilot fighting) wherever the
+// game is in the figure. Three ways to run it:
 //
 //   figures [Google Benchmark flags]        wall-clock times of every case
 //   figures --count=CASE --iterations=N     N runs of CASE's measured step, bracketed for
 //                                           callgrind (--collect-atstart=no), with the
 //                                           allocations made in them counted
-//   figures --memory=SOLDIERS               heap bytes a soldier adds to a level
+//   figures --memory=SOLDIERS               heap bytes a shipped soldier adds to a level
+//   figures --growth                        the heap over all 40 levels in one world
 //
-// bench/run drives all three and writes bench/RESULTS.md.
+// bench/run drives them and writes bench/RESULTS.md.
 
 #include <benchmark/benchmark.h>
 #include <execinfo.h>
@@ -26,17 +29,27 @@
 #include <string>
 #include <vector>
 
+#include <DetourNavMeshQuery.h>
+#include <btBulletCollisionCommon.h>
+
+#include "app/autopilot/autopilot.h"
 #include "app/game_setup.h"
-#include "bench/figures/level.h"
+#include "game/flow/game_manager.h"
+#include "game/flow/progress.h"
+#include "game/npc/ai.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/world.h"
 #include "platform/kit/npc_agent.h"
 #include "platform/kit/npc_registry.h"
+#include "platform/kit/player_controller.h"
 #include "platform/kit/player_motor.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
+#include "platform/nav/nav_system.h"
 #include "platform/physics/colliders.h"
+#include "platform/physics/physics_world.h"
 
 // ---- allocation counting ---------------------------------------------------------------------
 
@@ -71,6 +84,66 @@ void noteSite() {
 }
 }  // namespace
 
+// With --live, what a span leaves allocated: the bytes still held at its end, by the call
+// stack that allocated them (open addressing on the address; no allocation of its own).
+bool liveTracking = false;
+struct LiveSite {
+    void* frames[10];
+    int depth = 0;
+    std::size_t bytes = 0, blocks = 0;
+};
+constexpr std::size_t kLiveSites = 4096;
+LiveSite liveSites[kLiveSites];
+struct LiveBlock {
+    void* p;  // null: empty, kGone: removed
+    std::uint32_t size;
+    std::uint32_t site;
+};
+void* const kGone = reinterpret_cast<void*>(1);
+constexpr std::size_t kLiveBlocks = std::size_t{1} << 21;
+LiveBlock liveBlocks[kLiveBlocks];
+
+std::size_t slotOf(void* p) { return (reinterpret_cast<std::uintptr_t>(p) >> 4) * 11400714819323198485ull >> 43; }
+
+void noteLive(void* p, std::size_t size) {
+    if (!p) return;
+    liveTracking = false;
+    void* frames[10];
+    const int depth = backtrace(frames, 10);
+    std::uint64_t h = 1469598103934665603ull;
+    for (int i = 0; i < depth; ++i) h = (h ^ reinterpret_cast<std::uintptr_t>(frames[i])) * 1099511628211ull;
+    std::size_t s = h % kLiveSites;
+    for (std::size_t n = 0; n < kLiveSites; ++n, s = (s + 1) % kLiveSites) {
+        LiveSite& site = liveSites[s];
+        if (site.depth == 0) {
+            site.depth = depth;
+            std::memcpy(site.frames, frames, sizeof(void*) * static_cast<std::size_t>(depth));
+        }
+        if (site.depth == depth && std::memcmp(site.frames, frames, sizeof(void*) * static_cast<std::size_t>(depth)) == 0)
+            break;
+    }
+    liveSites[s].bytes += size;
+    ++liveSites[s].blocks;
+    for (std::size_t i = slotOf(p) % kLiveBlocks;; i = (i + 1) % kLiveBlocks)
+        if (!liveBlocks[i].p || liveBlocks[i].p == kGone) {
+            liveBlocks[i] = {p, static_cast<std::uint32_t>(size), static_cast<std::uint32_t>(s)};
+            break;
+        }
+    liveTracking = true;
+}
+
+void forgetLive(void* p) {
+    if (!p) return;
+    for (std::size_t i = slotOf(p) % kLiveBlocks; liveBlocks[i].p; i = (i + 1) % kLiveBlocks)
+        if (liveBlocks[i].p == p) {
+            LiveSite& site = liveSites[liveBlocks[i].site];
+            site.bytes -= liveBlocks[i].size;
+            --site.blocks;
+            liveBlocks[i].p = kGone;
+            return;
+        }
+}
+
 // The C heap itself is counted, so Bullet's and Detour's own allocations show too.
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -82,29 +155,41 @@ void __libc_free(void*);
 void* malloc(std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
-    return __libc_malloc(n);
+    void* p = __libc_malloc(n);
+    if (liveTracking) noteLive(p, n);
+    return p;
 }
 void* calloc(std::size_t n, std::size_t size) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
-    return __libc_calloc(n, size);
+    void* p = __libc_calloc(n, size);
+    if (liveTracking) noteLive(p, n * size);
+    return p;
 }
 void* realloc(void* p, std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
-    return __libc_realloc(p, n);
+    if (liveTracking) forgetLive(p);
+    void* q = __libc_realloc(p, n);
+    if (liveTracking) noteLive(q, n);
+    return q;
 }
 void* memalign(std::size_t alignment, std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
-    return __libc_memalign(alignment, n);
+    void* p = __libc_memalign(alignment, n);
+    if (liveTracking) noteLive(p, n);
+    return p;
 }
 void* aligned_alloc(std::size_t alignment, std::size_t n) noexcept { return memalign(alignment, n); }
 int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept {
     *out = memalign(alignment, n);
     return *out ? 0 : 12;  // ENOMEM
 }
-void free(void* p) noexcept { __libc_free(p); }
+void free(void* p) noexcept {
+    if (liveTracking) forgetLive(p);
+    __libc_free(p);
+}
 }
 
 void* operator new(std::size_t n) {
@@ -130,12 +215,19 @@ std::size_t heapInUse() {
     return m.uordblks + m.hblkhd;
 }
 
+constexpr float kFrame = 1.0f / 60;
+// Frames a level runs before it is measured: the soldiers are on the mesh (0.1 s) and the
+// countdown has started (1.5 s).
+constexpr int kSettle = 120;
+
 // ---- cases -------------------------------------------------------------------------------------
 
 struct Case {
     virtual ~Case() = default;
-    virtual void step() = 0;  // one measured iteration
-    int items = 1;            // units of work in one step, for per-item figures
+    virtual void prepare() {}  // before each measured step, not measured (the autopilot's hands)
+    virtual void step() = 0;   // one measured iteration
+    virtual bool over() const { return false; }  // nothing left to measure (a mission ended)
+    int items = 1;             // units of work in one step, for per-item figures
 };
 
 using Maker = std::function<std::unique_ptr<Case>()>;
@@ -149,7 +241,7 @@ class Host : public Component {};
 
 }  // namespace
 
-// Figure 1: a virtual call doing the routine's work (count a tick, be called again next
+// Figure 8: a virtual call doing the routine's work (count a tick, be called again next
 // frame) beside a routine resume that does it, 1,000 of each per step. Outside the
 // anonymous namespace, and with two kinds of work, so the call stays a virtual call.
 namespace figures {
@@ -184,7 +276,8 @@ struct VirtualCalls : Case {
 };
 
 // The engine's own way to be called every frame: a component's update() in the world's
-// per-frame pass.
+// per-frame pass. With n = 0 the step is the frame without the pass's work, so the
+// difference is the update pass alone.
 class Counter : public Component {
 public:
     void update() override { ++ticks; }
@@ -194,15 +287,14 @@ public:
 struct UpdateCalls : Case {
     World world;
     explicit UpdateCalls(int n) {
-        items = n;
+        items = std::max(n, 1);
         Entity& e = world.createEntity("host");
+        e.addComponent<Host>();
         for (int i = 0; i < n; ++i) e.addComponent<Counter>();
         step();
     }
-    void step() override { world.step(1.0f / 60); }
+    void step() override { world.step(kFrame); }
 };
-
-
 
 Routine ticker(int& counter) {
     for (;;) {
@@ -211,18 +303,19 @@ Routine ticker(int& counter) {
     }
 }
 
+// Routine resumes in the frame: the same world frame as UpdateCalls, the work in n
+// routines instead of n components.
 struct RoutineResumes : Case {
     World world;
     int counter = 0;
     explicit RoutineResumes(int n) {
-        items = n;
+        items = std::max(n, 1);
         Host& host = world.createEntity("host").addComponent<Host>();
         for (int i = 0; i < n; ++i) host.startRoutine(ticker(counter));
         for (int i = 0; i < 3; ++i) step();
     }
     void step() override {
-        world.clock().advance(1.0f / 60);
-        world.routines().resumeDue();
+        world.step(kFrame);
         benchmark::DoNotOptimize(counter);
     }
 };
@@ -247,11 +340,11 @@ struct WaitingRoutines : Case {
         host.invoke([] {}, 1e6f);
         for (int i = 0; i < 120; ++i) step();
     }
-    void step() override { world.step(1.0f / 60); }
+    void step() override { world.step(kFrame); }
 };
 
-// Figure 2: `alive` routines, of which 10 are due every frame (5 one-frame waits, 5 timed
-// waits of one frame's length); the rest sleep for minutes.
+// `alive` routines, of which 10 are due every frame (5 one-frame waits, 5 timed waits of
+// one frame's length); the rest sleep for minutes.
 Routine sleeper() {
     for (;;) co_await wait(600);
 }
@@ -278,11 +371,11 @@ struct SleepersFrame : Case {
         for (int i = 0; i < 5; ++i) host.startRoutine(everyTick(counter));
         for (int i = 0; i < 60; ++i) step();
     }
-    void step() override { world.step(1.0f / 60); }
+    void step() override { world.step(kFrame); }
 };
 
-// Figure 3: every soldier of a crowd looks for its closest target once, after all of them
-// took a step (so the index takes in N moves per tick too).
+// Every soldier of a crowd looks for its closest target once, after all of them took a
+// step (so the index takes in N moves per tick too).
 class Stander final : public NpcAgent {
 public:
     void GoToPosition(vec3, bool) override {}
@@ -320,14 +413,186 @@ struct RegistrySearch : Case {
     }
 };
 
-// Figures 4 and 5: a frame of the full level.
-struct LevelFrame : Case {
-    std::unique_ptr<bench::Level> level;
-    explicit LevelFrame(int n) : level(bench::makeLevel(n, 600)) { items = n; }
-    void step() override { level->world->step(1.0f / 60); }
+// ---- the shipped game ----------------------------------------------------------------------
+
+// A new game world entering level `level` (1 to 40) as the cutscene does: the level is
+// chosen, then "Obstacle Course Test" is loaded; the ad manager is made first, as build
+// index 0 would have made it.
+std::unique_ptr<World> enterLevel(int level) {
+    app::resetGameStatics();
+    auto made = app::makeGameWorld({});
+    if (!made) throw std::runtime_error(made.error());
+    std::unique_ptr<World> w = std::move(*made);
+    w->prefs().setInt(game::keys::Level_No, level);
+    if (Status st = app::bootGame(*w, game::kGameplayScene); !st) throw std::runtime_error(st.message());
+    return w;
+}
+
+game::GameManager& missionOf(World& w) {
+    auto* gm = w.findObjectOfType<game::GameManager>();
+    if (!gm) throw std::runtime_error("no GameManager in the gameplay scene");
+    return *gm;
+}
+
+// A level as a player plays it: the autopilot at the controls (its own work happens
+// before each measured frame and is not counted), settled for `settle` frames first.
+struct ShippedLevel : Case {
+    std::unique_ptr<World> world;
+    app::Autopilot pilot;
+    game::GameManager* gm = nullptr;
+    ShippedLevel(int level, int settle, bool trimmed = false)
+        : world(enterLevel(level)), pilot(app::AutopilotPlan{level, level, 1, false}) {
+        gm = &missionOf(*world);
+        if (trimmed) {
+            // the same level with the other 39 (switched off) taken out of the scene
+            for (std::size_t i = 0; i < gm->Levels.size(); ++i)
+                if (static_cast<int>(i) != gm->levelnum && gm->Levels[i]) world->destroy(*gm->Levels[i]);
+        }
+        for (int f = 0; f < settle; ++f) {
+            prepare();
+            step();
+        }
+    }
+    void prepare() override { pilot.frame(*world); }
+    void step() override { world->step(kFrame); }
+    bool fighting() const { return !gm->Win_Panel->activeInHierarchy() && !gm->Failed_Panel->activeInHierarchy(); }
+    bool over() const override { return !fighting(); }
 };
 
-// Figure 6: one environment's nav mesh, from its colliders' triangles.
+// Figure 2: a level from a new game world to its first frame.
+struct LoadLevel : Case {
+    int level;
+    explicit LoadLevel(int n) : level(n) {}
+    void step() override {
+        std::unique_ptr<World> w = enterLevel(level);
+        w->step(kFrame);
+        benchmark::DoNotOptimize(w->entities().size());
+        app::resetGameStatics();
+    }
+};
+
+// Figure 4: the rays soldiers cast (eye to the player's head, and eye to a point 40 m out
+// along each soldier's facing) in a settled level 39, through the project's raycast and
+// through the collision library's own closest-hit test on the same collision world.
+struct Rays : Case {
+    ShippedLevel level{39, 600};
+    std::vector<std::pair<vec3, vec3>> rays;
+    bool library;
+    explicit Rays(bool libraryOnly) : library(libraryOnly) {
+        vec3 head = missionOf(*level.world).Player->position() + vec3(0, 0.6f, 0);
+        for (game::AI* ai : level.world->findObjectsOfType<game::AI>()) {
+            vec3 eye = ai->transform().position() + vec3(0, 1.6f, 0);
+            rays.emplace_back(eye, head);
+            rays.emplace_back(eye, eye + ai->transform().forward() * 40.0f);
+        }
+        items = static_cast<int>(rays.size());
+        level.world->service<PhysicsWorld>().syncTransforms();
+    }
+    void step() override {
+        PhysicsWorld& physics = level.world->service<PhysicsWorld>();
+        int hits = 0;
+        if (library) {
+            btCollisionWorld& bt = physics.bulletWorld();
+            for (auto& [from, to] : rays) {
+                btVector3 a(from.x, from.y, from.z), b(to.x, to.y, to.z);
+                btCollisionWorld::ClosestRayResultCallback cb(a, b);
+                bt.rayTest(a, b, cb);
+                hits += cb.hasHit();
+            }
+        } else {
+            for (auto& [from, to] : rays) hits += physics.raycast(from, to - from, glm::length(to - from)).has_value();
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+};
+
+// Figure 4: paths from every soldier to the player in a settled level 39, through the
+// nav system and through Detour's own calls (nearest polygon at each end, the polygon
+// path, the straight path) on the same mesh.
+struct Paths : Case {
+    ShippedLevel level{39, 600};
+    std::vector<std::pair<vec3, vec3>> ends;
+    bool library;
+    std::vector<vec3> corners;
+    std::vector<dtPolyRef> polys = std::vector<dtPolyRef>(1024);
+    std::vector<float> straight = std::vector<float>(256 * 3);
+    const NavMesh* mesh = nullptr;
+    explicit Paths(bool libraryOnly) : library(libraryOnly) {
+        vec3 player = missionOf(*level.world).Player->position();
+        for (game::AI* ai : level.world->findObjectsOfType<game::AI>()) ends.emplace_back(ai->transform().position(), player);
+        items = static_cast<int>(ends.size());
+        NavSystem& nav = level.world->service<NavSystem>();
+        for (NavMeshSurface* s : level.world->findObjectsOfType<NavMeshSurface>())
+            if (const NavMesh* m = nav.meshOf(*s)) mesh = m;
+        if (!mesh) throw std::runtime_error("level 39 has no nav mesh");
+    }
+    void step() override {
+        int found = 0;
+        if (library) {
+            const vec3 ext = NavAgent::kDestinationTolerance;
+            dtNavMeshQuery& q = mesh->query();
+            for (auto& [from, to] : ends) {
+                dtPolyRef a = 0, b = 0;
+                float pa[3], pb[3];
+                q.findNearestPoly(&from.x, &ext.x, &mesh->filter(), &a, pa);
+                q.findNearestPoly(&to.x, &ext.x, &mesh->filter(), &b, pb);
+                int n = 0, m = 0;
+                q.findPath(a, b, pa, pb, &mesh->filter(), polys.data(), &n, 1024);
+                q.findStraightPath(pa, pb, polys.data(), n, straight.data(), nullptr, nullptr, &m, 256);
+                found += m;
+            }
+        } else {
+            NavSystem& nav = level.world->service<NavSystem>();
+            for (auto& [from, to] : ends) {
+                nav.findPath(from, to, corners);
+                found += static_cast<int>(corners.size());
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+};
+
+// Figures 5 and 6: `extra` soldiers of the shipped prefab added to level 1, hunting the
+// player, who stands where the level starts him and cannot die (so the mission goes on).
+struct Hunters : Case {
+    ShippedLevel level{1, 0};
+    explicit Hunters(int extra, int settle = 600) {
+        items = std::max(extra, 1);
+        add(extra);
+        for (int f = 0; f < settle; ++f) {
+            prepare();
+            step();
+        }
+    }
+    void add(int count) {
+        World& w = *level.world;
+        NavSystem& nav = w.service<NavSystem>();
+        const vec3 player = missionOf(w).Player->position();
+        int placed = 0;
+        // rings round the player, 2 m apart on the ring and between rings, from 12 m out
+        for (int ring = 0; placed < count && ring < 40; ++ring) {
+            const float r = 12.0f + 2.0f * static_cast<float>(ring);
+            const int around = static_cast<int>(2 * glm::pi<float>() * r / 2.0f);
+            for (int k = 0; k < around && placed < count; ++k) {
+                const float a = 2 * glm::pi<float>() * static_cast<float>(k) / static_cast<float>(around);
+                auto at = nav.samplePosition(player + vec3(std::cos(a) * r, 0, std::sin(a) * r), 1.0f);
+                if (!at) continue;
+                auto made = instantiatePrefab(w, "prefabs/soldier.json", nullptr, *at);
+                if (!made) throw std::runtime_error(made.error());
+                if (auto* ai = (*made)->getComponent<game::AI>()) ai->huntPlayer = true;
+                ++placed;
+            }
+        }
+        if (placed < count) throw std::runtime_error("room for only " + std::to_string(placed) + " soldiers");
+    }
+    void prepare() override {
+        // more than any volley of 200 soldiers takes off in a frame
+        if (auto* pc = level.world->findObjectOfType<PlayerController>()) pc->hitPoints = 1e9f;
+    }
+    void step() override { level.step(); }
+};
+
+// The nav mesh bake of one environment, from its colliders' triangles.
 struct NavBuild : Case {
     std::unique_ptr<World> world;
     std::vector<vec3> verts;
@@ -352,17 +617,17 @@ struct NavBuild : Case {
     }
 };
 
-// Figure 6: "Obstacle Course Test" from nothing to its first frame, as the game enters it.
-struct LoadObstacleCourse : Case {
-    void step() override {
-        auto made = app::makeGameWorld({});
-        if (!made) throw std::runtime_error(made.error());
-        World& w = **made;
-        if (Status st = app::bootGame(w, "Obstacle Course Test"); !st) throw std::runtime_error(st.message());
-        w.step(1.0f / 60);
-        benchmark::DoNotOptimize(w.entities().size());
-        app::resetGameStatics();
+// Tearing down a world of n root entities (one component each); the world is built
+// before each step and not counted.
+struct Teardown : Case {
+    int n;
+    std::unique_ptr<World> world;
+    explicit Teardown(int roots) : n(roots) { items = roots; }
+    void prepare() override {
+        world = std::make_unique<World>();
+        for (int i = 0; i < n; ++i) world->createEntity("Root").addComponent<Counter>();
     }
+    void step() override { world.reset(); }
 };
 
 const char* const kEnvironments[] = {"city_ruins", "desert_outpost", "harbour_docks", "training_ground"};
@@ -370,27 +635,73 @@ const char* const kEnvironments[] = {"city_ruins", "desert_outpost", "harbour_do
 void registerCases() {
     auto& c = cases();
     c["virtual_call/1000"] = [] { return std::make_unique<VirtualCalls>(1000); };
-    c["update_call/1000"] = [] { return std::make_unique<UpdateCalls>(1000); };
+    c["update_pass/0"] = [] { return std::make_unique<UpdateCalls>(0); };
+    c["update_pass/1000"] = [] { return std::make_unique<UpdateCalls>(1000); };
+    c["routine_resume/0"] = [] { return std::make_unique<RoutineResumes>(0); };
     c["routine_resume/1000"] = [] { return std::make_unique<RoutineResumes>(1000); };
     c["routine_waits/1000"] = [] { return std::make_unique<WaitingRoutines>(); };
     c["sleepers_frame/100"] = [] { return std::make_unique<SleepersFrame>(100); };
     c["sleepers_frame/10000"] = [] { return std::make_unique<SleepersFrame>(10000); };
     c["registry_search/100"] = [] { return std::make_unique<RegistrySearch>(100); };
     c["registry_search/1000"] = [] { return std::make_unique<RegistrySearch>(1000); };
-    c["level_frame/100"] = [] { return std::make_unique<LevelFrame>(100); };
-    c["level_frame/300"] = [] { return std::make_unique<LevelFrame>(300); };
-    c["level_frame/1000"] = [] { return std::make_unique<LevelFrame>(1000); };
+    for (int level = 1; level <= 40; ++level) {
+        c["level_frame/" + std::to_string(level)] = [level] { return std::make_unique<ShippedLevel>(level, kSettle); };
+        c["load_level/" + std::to_string(level)] = [level] { return std::make_unique<LoadLevel>(level); };
+    }
+    c["level_frame/39_trimmed"] = [] { return std::make_unique<ShippedLevel>(39, kSettle, true); };
+    c["ray/project"] = [] { return std::make_unique<Rays>(false); };
+    c["ray/library"] = [] { return std::make_unique<Rays>(true); };
+    c["path/project"] = [] { return std::make_unique<Paths>(false); };
+    c["path/library"] = [] { return std::make_unique<Paths>(true); };
+    for (int n : {0, 10, 200}) c["hunters/" + std::to_string(n)] = [n] { return std::make_unique<Hunters>(n); };
     for (const char* env : kEnvironments)
         c[std::string("nav_build/") + env] = [name = std::string(env)] { return std::make_unique<NavBuild>(name); };
-    c["load_obstacle_course"] = [] { return std::make_unique<LoadObstacleCourse>(); };
+    for (int n : {10000, 40000}) c["teardown/" + std::to_string(n)] = [n] { return std::make_unique<Teardown>(n); };
 }
 
-// ---- the three modes -------------------------------------------------------------------------
+// Cases whose wall clock bench/run reads; the rest are counted only.
+bool timed(const std::string& name) {
+    return name.rfind("load_level/", 0) == 0 || name.rfind("nav_build/", 0) == 0 || name == "hunters/200" ||
+           name == "hunters/10" || name == "hunters/0" || name == "level_frame/39" || name.rfind("update_pass", 0) == 0 ||
+           name.rfind("routine_resume", 0) == 0;
+}
 
-__attribute__((noinline)) void measured(Case& c, long iterations) {
-    CALLGRIND_TOGGLE_COLLECT;
-    for (long i = 0; i < iterations; ++i) c.step();
-    CALLGRIND_TOGGLE_COLLECT;
+// ---- the modes -------------------------------------------------------------------------------
+
+std::atomic<bool> counting{false};
+
+struct Counted {
+    std::size_t allocations = 0;
+    long steps = 0;
+};
+
+__attribute__((noinline)) Counted measured(Case& c, long iterations) {
+    Counted n;
+    for (; n.steps < iterations && !c.over(); ++n.steps) {
+        c.prepare();
+        const std::size_t before = allocations.load();
+        tracing = counting.load();
+        CALLGRIND_TOGGLE_COLLECT;
+        c.step();
+        CALLGRIND_TOGGLE_COLLECT;
+        tracing = false;
+        n.allocations += allocations.load() - before;
+    }
+    return n;
+}
+
+void printLive() {
+    liveTracking = false;
+    std::vector<LiveSite*> held;
+    for (LiveSite& site : liveSites)
+        if (site.depth && site.bytes) held.push_back(&site);
+    std::sort(held.begin(), held.end(), [](LiveSite* a, LiveSite* b) { return a->bytes > b->bytes; });
+    for (std::size_t i = 0; i < std::min<std::size_t>(held.size(), 25); ++i) {
+        std::fprintf(stderr, "%zu bytes in %zu blocks from:\n", held[i]->bytes, held[i]->blocks);
+        char** names = backtrace_symbols(held[i]->frames, held[i]->depth);
+        for (int f = 2; f < held[i]->depth; ++f) std::fprintf(stderr, "    %s\n", names[f]);
+        std::free(names);
+    }
 }
 
 void printSites() {
@@ -410,42 +721,92 @@ int countMode(const std::string& name, long iterations, bool trace) {
         return 2;
     }
     std::unique_ptr<Case> c = it->second();
+    c->prepare();
     c->step();  // warm: pools and queues at their steady size
     if (trace) {
         void* warm[4];
         backtrace(warm, 4);
     }
-    const std::size_t before = allocations.load();
-    tracing = trace;
-    measured(*c, iterations);
-    tracing = false;
-    const std::size_t allocs = allocations.load() - before;
+    counting = trace;
+    const Counted n = measured(*c, iterations);
+    counting = false;
     if (trace) printSites();
     std::printf("{\"case\": \"%s\", \"iterations\": %ld, \"items\": %d, \"allocations\": %zu}\n", name.c_str(),
-                iterations, c->items, allocs);
+                n.steps, c->items, n.allocations);
     return 0;
 }
 
-int memoryMode(int soldiers) {
-    // The same level with and without `soldiers` more, each settled for ten seconds.
-    auto level = bench::makeLevel(soldiers, 600);
+int memoryMode(int soldiers, bool live) {
+    // The same level with `soldiers` hunting and with `soldiers` more, each settled for ten
+    // seconds: what one more soldier costs once the pools have grown for the first.
+    Hunters level(soldiers);
     const std::size_t before = heapInUse();
-    bench::addSoldiers(*level, soldiers, soldiers);
-    for (int f = 0; f < 600; ++f) level->world->step(1.0f / 60);
+    if (live) {
+        void* warm[4];
+        backtrace(warm, 4);
+        liveTracking = true;
+    }
+    level.add(soldiers);
+    for (int f = 0; f < 600; ++f) {
+        level.prepare();
+        level.step();
+    }
     const std::size_t after = heapInUse();
+    if (live) printLive();
     std::printf("{\"soldiers\": %d, \"bytes_per_soldier\": %.0f}\n", soldiers,
                 static_cast<double>(after - before) / soldiers);
     return 0;
 }
 
+int growthMode(bool live) {
+    // All 40 levels in one world, from build index 0, as `skirmish autoplay --all` plays
+    // them: the heap as level 2 begins and once level 40 is won.
+    app::resetGameStatics();
+    auto made = app::makeGameWorld({});
+    if (!made) throw std::runtime_error(made.error());
+    World& w = **made;
+    if (Status st = app::bootGame(w); !st) throw std::runtime_error(st.message());
+    app::Autopilot pilot(app::AutopilotPlan{1, 40, 3, true});
+    std::size_t atLevel2 = 0;
+    double seconds = 0;
+    while (!pilot.finished() && seconds < 40 * 1800) {
+        pilot.frame(w);
+        w.step(kFrame);
+        seconds += kFrame;
+        if (!atLevel2 && pilot.level() == 2) {
+            atLevel2 = heapInUse();
+            if (live) {
+                void* warm[4];
+                backtrace(warm, 4);
+                liveTracking = true;
+            }
+        }
+    }
+    const std::size_t end = heapInUse();
+    if (live) printLive();
+    auto change = [](std::size_t from, std::size_t to) {
+        return from ? (static_cast<double>(to) - static_cast<double>(from)) / static_cast<double>(from) : 0.0;
+    };
+    std::printf("{\"won\": %s, \"level2\": %zu, \"end\": %zu, \"growth\": %.4f}\n",
+                pilot.problem().empty() && pilot.finished() ? "true" : "false", atLevel2, end, change(atLevel2, end));
+    return 0;
+}
+
 void registerBenchmarks() {
     for (auto& [name, make] : cases()) {
+        if (!timed(name)) continue;
         benchmark::RegisterBenchmark(name.c_str(), [make = make](benchmark::State& state) {
             std::unique_ptr<Case> c = make();
+            c->prepare();
             c->step();
-            for (auto _ : state) c->step();
+            for (auto _ : state) {
+                c->prepare();
+                const auto t0 = std::chrono::steady_clock::now();
+                c->step();
+                state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            }
             state.SetItemsProcessed(state.iterations() * c->items);
-        })->Unit(benchmark::kMicrosecond);
+        })->Unit(benchmark::kMicrosecond)->UseManualTime();
     }
 }
 
@@ -456,7 +817,7 @@ int main(int argc, char** argv) {
     std::string count;
     long iterations = 100;
     int memory = 0;
-    bool trace = false;
+    bool trace = false, growth = false;
     std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -464,10 +825,12 @@ int main(int argc, char** argv) {
         else if (a.rfind("--iterations=", 0) == 0) iterations = std::stol(a.substr(13));
         else if (a.rfind("--memory=", 0) == 0) memory = std::stoi(a.substr(9));
         else if (a == "--trace") trace = true;
+        else if (a == "--growth") growth = true;
         else rest.push_back(argv[i]);
     }
     if (!count.empty()) return countMode(count, iterations, trace);
-    if (memory > 0) return memoryMode(memory);
+    if (memory > 0) return memoryMode(memory, trace);
+    if (growth) return growthMode(trace);
     registerBenchmarks();
     int n = static_cast<int>(rest.size());
     benchmark::Initialize(&n, rest.data());

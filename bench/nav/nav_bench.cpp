@@ -63,8 +63,8 @@ void BM_FindPath(benchmark::State& state) {
     std::size_t corners = 0;
     for (auto _ : state) {
         auto path = nav.findPath({-47, 0, -47}, {47, 0, 47});  // corner to corner, through the walls' gaps
-        if (!path) state.SkipWithError("no path");
-        else corners = path->size();
+        if (!path.status.complete()) state.SkipWithError("no path");
+        else corners = path.corners.size();
         benchmark::DoNotOptimize(path);
     }
     state.counters["corners"] = static_cast<double>(corners);

@@ -73,6 +73,7 @@ private:
     bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
     bool started_ = false;
     bool startQueued_ = false;
+    bool listedForUpdate_ = false;  // in the world's per-frame list (maybe as a hole)
 };
 
 } // namespace sk

@@ -196,9 +196,22 @@ void Entity::refreshActive(bool parentActive) {
 }
 
 std::string Entity::path() const {
-    std::string p = name_;
-    for (const Transform* t = transform_.parent(); t; t = t->parent()) p = t->entity().name() + "/" + p;
+    std::string p;
+    writePath(p);
     return p;
+}
+
+void Entity::writePath(std::string& out) const {
+    std::size_t length = name_.size();
+    for (const Transform* t = transform_.parent(); t; t = t->parent()) length += t->entity().name().size() + 1;
+    out.resize(length);
+    std::size_t end = length;
+    for (const Transform* t = &transform_; t; t = t->parent()) {
+        const std::string& name = t->entity().name();
+        end -= name.size();
+        std::copy(name.begin(), name.end(), out.begin() + static_cast<std::ptrdiff_t>(end));
+        if (end > 0) out[--end] = '/';
+    }
 }
 
 } // namespace sk

@@ -166,6 +166,8 @@ public:
 
     // Path from the scene root, "Parent/Child", for messages and references.
     std::string path() const;
+    // The same into `out` (replaced), which keeps its capacity: no allocation once it is big enough.
+    void writePath(std::string& out) const;
 
 private:
     friend class World;

@@ -30,6 +30,10 @@ public:
 
     LifeBlock* lifeBlock() const { return life_; }
     std::uint64_t objectId() const { return id_; }
+    // Refs read as empty from now on, though the object is freed later: the world frees a
+    // whole batch of destroyed objects at once.
+    void expire() { life_->target = nullptr; }
+    bool expired() const { return life_->target == nullptr; }
 
 private:
     LifeBlock* life_;

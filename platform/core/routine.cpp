@@ -122,7 +122,7 @@ void RoutineHandle::await_suspend(Routine::Handle waiter) {
 }
 
 RoutineScheduler::RoutineScheduler(const Clock& clock, Log& log)
-    : clock_(clock), frameCount_(&clock.frameCounter()), log_(log) {
+    : clock_(clock), log_(log) {
     slots_.resize(1);  // slot 0 stands for "none"
 }
 
@@ -331,16 +331,15 @@ void RoutineScheduler::resumeDue() {
     drainReady();
     const double now = clock_.timeExact();
     const double realNow = clock_.realTimeExact();
-    const std::uint64_t frame = clock_.frameCount();
 
     // One-frame waits begun before this frame; those begun in it wait on, ahead of the
     // waits that the resumes below begin.
     detail::PushBuffer<Ticket>& frameDue = nextFrameSpare_;
     frameDue.swap(nextFrame_);
     nextFrame_.clear();
-    const std::size_t split = tailFrame_ == frame ? frameTail_ : frameDue.size();
+    const std::size_t split = std::min(frameTail_, frameDue.size());
     for (std::size_t k = split; k < frameDue.size(); ++k) nextFrame_.push(frameDue[k]);
-    frameTail_ = 0;  // the waits carried over are this frame's
+    frameTail_ = kAllDue;  // the waits carried over, and those begun from now on, are due next frame
     frameDue.resize(split);
 
     due_.clear();

@@ -179,6 +179,9 @@ public:
     enum class Scope { Routines, DelayedCalls, Everything };
     void stopAll(Component* owner, Scope scope);
 
+    // Step 1 of a frame, once its clock has moved: one-frame waits begun from here on are
+    // this frame's and wait for the next.
+    void beginFrame() { frameTail_ = nextFrame_.size(); }
     // Step 5 of a frame: routines whose wait is over, in the order their waits began.
     void resumeDue();
     // Step 6: routines waiting for the end of the frame.
@@ -235,7 +238,6 @@ private:
     void suspendTimed(std::uint32_t slot, WaitKind kind, float seconds);
 
     const Clock& clock_;
-    const std::uint64_t* frameCount_;  // the clock's, read on every one-frame wait
     Log& log_;
     std::vector<Slot> slots_;
     std::uint32_t freeHead_ = 0;
@@ -251,18 +253,13 @@ private:
     };
     TimerQueue scaled_, real_;
     // One-frame waits in the order they began. Those begun in the current frame are the
-    // tail from frameTail_ on (set by the first wait of a frame); the rest are due. The
-    // spare keeps its capacity from frame to frame.
+    // tail from frameTail_ on (set as the frame begins); the rest are due. Without a
+    // beginFrame since the last resume, every wait is due. The spare keeps its capacity
+    // from frame to frame.
     detail::PushBuffer<Ticket> nextFrame_, nextFrameSpare_;
-    std::uint64_t tailFrame_ = ~std::uint64_t{0};
-    std::size_t frameTail_ = 0;
-    void pushNextFrame(const Ticket& t) {
-        if (*frameCount_ != tailFrame_) [[unlikely]] {
-            tailFrame_ = *frameCount_;
-            frameTail_ = nextFrame_.size();
-        }
-        nextFrame_.push(t);
-    }
+    static constexpr std::size_t kAllDue = ~std::size_t{0};
+    std::size_t frameTail_ = kAllDue;
+    void pushNextFrame(const Ticket& t) { nextFrame_.push(t); }
     std::vector<Ticket> endOfFrame_, ready_, due_;
     std::size_t readyHead_ = 0;
     bool readyPending_ = false;  // ready_ has routines to resume

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
@@ -29,6 +30,7 @@ World::~World() {
 void World::step(float dt) {
     log_.endBoot();
     clock_.advance(dt);                                             // 1
+    routines_.beginFrame();
     for (WorldService* s : serviceOrder_) s->beforeUpdate();        // 2
     runStarts();                                                    // 3
     executor_.drain();                                              // 4
@@ -168,6 +170,7 @@ void World::activate(Component& c) {
     // onCreate may have switched things off again
     if (c.enabled_ && c.entity().activeInHierarchy() && !c.enabledCalled_) {
         c.enabledCalled_ = true;
+        listForUpdate(c);
         c.onEnable();
         if (!c.started_) queueStart(c);
     }
@@ -176,6 +179,7 @@ void World::activate(Component& c) {
 void World::deactivate(Component& c) {
     if (!c.enabledCalled_) return;
     c.enabledCalled_ = false;
+    updatingHoles_ = true;
     c.onDisable();
     routines_.stopAll(&c, RoutineScheduler::Scope::Routines);
 }
@@ -188,7 +192,8 @@ void World::queueStart(Component& c) {
 
 void World::runStarts() {
     if (startQueue_.empty()) return;
-    std::vector<Component*> batch;
+    // the batch keeps its room from frame to frame, and hands it back to the queue
+    std::vector<Component*>& batch = startBatch_;
     batch.swap(startQueue_);
     std::sort(batch.begin(), batch.end(), [](Component* a, Component* b) { return a->order_ < b->order_; });
     for (Component* c : batch) {
@@ -198,15 +203,44 @@ void World::runStarts() {
         c->started_ = true;
         c->start();
     }
+    batch.clear();
 }
 
 void World::runUpdates() {
-    // components added during the pass have not started, so the growing list is safe
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->started_ && c->enabled_ && c->entity_->activeInHierarchy_ && !c->entity_->destroyRequested_)
+    // A component enabled during the pass joins it where its creation order puts it: after
+    // the current one it is called this frame (if it has started), before it not.
+    updatePassRunning_ = true;
+    for (updatePass_ = 0; updatePass_ < updating_.size(); ++updatePass_) {
+        Component* c = updating_[updatePass_];
+        if (c->enabledCalled_ && c->started_ && c->enabled_ && c->entity_->activeInHierarchy_ &&
+            !c->entity_->destroyRequested_)
             c->update();
     }
+    updatePassRunning_ = false;
+}
+
+void World::listForUpdate(Component& c) {
+    if (c.listedForUpdate_) return;  // still there as a hole, in its place
+    c.listedForUpdate_ = true;
+    if (updating_.empty() || updating_.back()->order_ < c.order_) {
+        updating_.push_back(&c);
+        return;
+    }
+    auto at = std::upper_bound(updating_.begin(), updating_.end(), c.order_,
+                               [](std::uint32_t order, const Component* o) { return order < o->order_; });
+    const auto index = static_cast<std::size_t>(at - updating_.begin());
+    updating_.insert(at, &c);
+    if (updatePassRunning_ && index <= updatePass_) ++updatePass_;
+}
+
+void World::sweepUpdateList() {
+    if (!updatingHoles_ || updatePassRunning_) return;
+    updatingHoles_ = false;
+    std::erase_if(updating_, [](Component* c) {
+        if (c->enabledCalled_) return false;
+        c->listedForUpdate_ = false;
+        return true;
+    });
 }
 
 void World::drawDebug(DebugDraw& draw) {
@@ -244,6 +278,7 @@ void World::abandon(std::unique_ptr<Build> owned) {
     std::vector<Entity*> gone(build.entities.begin(), build.entities.end());
     std::sort(gone.begin(), gone.end());
     for (Component* c : build.components) std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+    componentHoles_ = componentHoles_ || !build.components.empty();
     for (Entity* e : build.entities) {
         Transform* p = e->transform().parent();
         if (p && !std::binary_search(gone.begin(), gone.end(), &p->entity())) std::erase(p->children_, &e->transform());
@@ -265,33 +300,42 @@ void World::collectDestroy(Entity& e, std::vector<Entity*>& out) {
 void World::processDestroys() {
     // Calls during destruction may ask for more destruction; keep going until none is left.
     while (!destroyComponents_.empty() || !destroyEntities_.empty()) {
-        std::vector<Component*> comps;
+        // Batches taken out of their members and put back, so they keep their room and a
+        // destruction called from a destroyed call finds none in use.
+        std::vector<Component*> comps = std::move(componentBatch_);
+        comps.clear();
         comps.swap(destroyComponents_);
         for (Component* c : comps) {
             Entity& e = c->entity();
-            if (e.destroyRequested_) continue;  // goes with its entity
+            if (e.destroyRequested_ || c->expired()) continue;  // goes with its entity, or went already
             deactivate(*c);
             if (c->created_) c->onDestroy();
             routines_.stopAll(c, RoutineScheduler::Scope::Everything);
-            std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
-            std::replace(startQueue_.begin(), startQueue_.end(), c, static_cast<Component*>(nullptr));
-            std::erase_if(e.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            c->expire();
+            auto it = std::find_if(e.components_.begin(), e.components_.end(),
+                                   [&](const std::unique_ptr<Component>& p) { return p.get() == c; });
+            doomedComponents_.push_back(std::move(*it));
+            e.components_.erase(it);
         }
-        std::vector<Entity*> roots;
+        std::vector<Entity*> roots = std::move(entityBatch_);
+        roots.clear();
         roots.swap(destroyEntities_);
         for (Entity* e : roots) {
             Transform* p = e->transform().parent();
-            if (p && p->entity().destroyRequested_) continue;  // goes with its parent
+            if (e->expired() || (p && p->entity().destroyRequested_)) continue;  // went, or goes with its parent
             destroyNow(*e);
         }
+        componentBatch_ = std::move(comps);
+        entityBatch_ = std::move(roots);
     }
-    std::erase(components_, nullptr);
-    std::erase(startQueue_, nullptr);
+    sweepUpdateList();
+    freeDestroyed();
 }
 
 void World::destroyNow(Entity& root) {
-    std::vector<Entity*> doomed;
-    collectDestroy(root, doomed);
+    const std::size_t first = doomed_.size();
+    collectDestroy(root, doomed_);
+    const std::span<Entity*> doomed(doomed_.begin() + static_cast<std::ptrdiff_t>(first), doomed_.end());
     for (Entity* e : doomed) e->destroyRequested_ = true;
     // disabled calls first (parents before children), then destroyed calls
     for (Entity* e : doomed)
@@ -302,22 +346,48 @@ void World::destroyNow(Entity& root) {
             routines_.stopAll(c.get(), RoutineScheduler::Scope::Everything);
         }
     if (Transform* p = root.transform().parent()) std::erase(p->children_, &root.transform());
-    std::vector<Entity*> sorted = doomed;
-    std::sort(sorted.begin(), sorted.end());
-    auto isDoomed = [&](Entity* e) { return std::binary_search(sorted.begin(), sorted.end(), e); };
-    std::erase_if(components_, [&](Component* c) { return c && isDoomed(c->entity_); });
-    std::erase_if(startQueue_, [&](Component* c) { return c && isDoomed(c->entity_); });
-    // Free children before parents so no transform outlives its parent's bookkeeping.
-    std::vector<std::unique_ptr<Entity>> freed;
-    auto mid = std::stable_partition(entities_.begin(), entities_.end(),
-                                     [&](const std::unique_ptr<Entity>& e) { return !isDoomed(e.get()); });
-    for (auto it = mid; it != entities_.end(); ++it) freed.push_back(std::move(*it));
-    entities_.erase(mid, entities_.end());
-    for (auto& e : freed) {
-        if (!e->compareTag("Untagged")) std::erase(byTag_[e->tag()], e.get());
-        e->components_.clear();
+    // From here on every Ref to them reads as empty; the memory goes in freeDestroyed.
+    for (Entity* e : doomed) {
+        for (auto& c : e->components_) c->expire();
+        e->expire();
     }
-    freed.clear();
+}
+
+void World::freeDestroyed() {
+    assert(!updatePassRunning_ && "objects are freed at the end of the frame, never during its per-frame calls");
+    if (doomed_.empty() && doomedComponents_.empty()) {
+        if (componentHoles_) std::erase(components_, nullptr);
+        componentHoles_ = false;
+        return;
+    }
+    auto gone = [](const Object* o) { return !o || o->expired(); };
+    std::erase_if(components_, gone);
+    std::erase_if(startQueue_, gone);
+    componentHoles_ = false;
+    std::vector<std::vector<Entity*>*> tagLists;
+    for (Entity* e : doomed_)
+        if (!e->compareTag("Untagged")) {
+            auto it = byTag_.find(e->tag());
+            if (it != byTag_.end() && std::find(tagLists.begin(), tagLists.end(), &it->second) == tagLists.end())
+                tagLists.push_back(&it->second);
+        }
+    for (auto* list : tagLists) std::erase_if(*list, gone);
+    // The doomed list owns them now; children go before parents, so no transform
+    // outlives its parent's bookkeeping.
+    for (auto& e : entities_)
+        if (e->expired()) e.release();
+    std::erase(entities_, nullptr);
+    std::vector<Entity*> doomed;
+    doomed.swap(doomed_);
+    std::vector<std::unique_ptr<Component>> comps;
+    comps.swap(doomedComponents_);
+    comps.clear();
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) (*it)->components_.clear();
+    for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) delete *it;
+    // the lists keep their room for the next frame's
+    doomed.clear();
+    if (doomed_.empty()) doomed_.swap(doomed);
+    if (doomedComponents_.empty()) doomedComponents_.swap(comps);
 }
 
 void World::destroyScene(int sceneId) {

@@ -87,7 +87,7 @@ public:
     template <class T>
     T* findObjectOfType(bool includeInactive = false) const {
         for (Component* c : components_)
-            if (c && (includeInactive || c->entity().activeInHierarchy()) && !c->entity().destroyed())
+            if (c && !c->expired() && (includeInactive || c->entity().activeInHierarchy()) && !c->entity().destroyed())
                 if (auto* t = dynamic_cast<T*>(c)) return t;
         return nullptr;
     }
@@ -95,7 +95,7 @@ public:
     std::vector<T*> findObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
         for (Component* c : components_)
-            if (c && (includeInactive || c->entity().activeInHierarchy()) && !c->entity().destroyed())
+            if (c && !c->expired() && (includeInactive || c->entity().activeInHierarchy()) && !c->entity().destroyed())
                 if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
         return out;
     }
@@ -152,9 +152,12 @@ private:
     void addService(std::type_index type, std::unique_ptr<WorldService> service);
     void runStarts();
     void runUpdates();
+    void listForUpdate(Component& c);
+    void sweepUpdateList();
     void processDestroys();
     void destroyNow(Entity& e);
     void collectDestroy(Entity& e, std::vector<Entity*>& out);
+    void freeDestroyed();
 
     Clock clock_;
     Log log_;
@@ -170,10 +173,22 @@ private:
     // the mission counts its enemies every frame.
     std::unordered_map<std::string, std::vector<Entity*>> byTag_;
     std::vector<Component*> components_;  // creation order; null where destroyed
+    bool componentHoles_ = false;         // a null in components_
+    // The components that get per-frame calls: the enabled ones of active entities, in
+    // creation order. A switched-off level costs a frame nothing. Components that leave it
+    // stay as holes (skipped) until the sweep at the end of the frame.
+    std::vector<Component*> updating_;
+    bool updatingHoles_ = false;
+    std::size_t updatePass_ = 0;  // the pass's position while it runs
+    bool updatePassRunning_ = false;
     std::uint32_t nextOrder_ = 1;
-    std::vector<Component*> startQueue_;
-    std::vector<Entity*> destroyEntities_;
-    std::vector<Component*> destroyComponents_;
+    std::vector<Component*> startQueue_, startBatch_;
+    std::vector<Entity*> destroyEntities_, entityBatch_;
+    std::vector<Component*> destroyComponents_, componentBatch_;
+    // Destroyed this frame, freed together once every destroyed call has run: one pass
+    // over the lists for any number of them.
+    std::vector<Entity*> doomed_;
+    std::vector<std::unique_ptr<Component>> doomedComponents_;
     std::vector<std::unique_ptr<Build>> builds_;
     int activeScene_ = 0;
 

@@ -78,7 +78,8 @@ void DamageReceiver::leaveBattle() {
     stopNavAgent(*agent);
     agent->stopAllRoutines();
     // A burst in flight belongs to the weapon, not the agent: the dead fire no more.
-    for (NpcAttack* unit : agent->entity().getComponents<NpcAttack>()) unit->stopAllRoutines();
+    for (auto& c : agent->entity().components())
+        if (auto* unit = dynamic_cast<NpcAttack*>(c.get())) unit->stopAllRoutines();
 }
 
 void DamageReceiver::removeFromCount() {

@@ -1,6 +1,6 @@
 #pragma once
-// Sounds the kit plays where no source lives: a short-lived entity at the point, gone
-// once the clip has played.
+// Sounds the kit plays where no source lives: an entity at the point with a source of its
+// own, switched off once the clip has played and used again for a later sound.
 
 #include "platform/core/math.h"
 #include "platform/media/audio_clip.h"

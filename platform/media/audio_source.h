@@ -28,6 +28,8 @@ struct FieldCodec<RolloffMode> {
 
 class AudioSource : public Component {
 public:
+    AudioSource() { oneShots_.reserve(4); }  // shots and footsteps overlap: no growth mid-fight
+
     const ClipRef& clip() const { return clip_; }
     // Another clip ends what was playing; one-shots play on.
     void setClip(ClipRef clip);

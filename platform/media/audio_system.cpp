@@ -6,14 +6,44 @@
 
 namespace sk {
 
+namespace {
+constexpr std::size_t kNameRoom = 64;
+}  // namespace
+
+AudioSystem::AudioSystem(World& world) : world_(world), record_(2 * kKept) {
+    for (PlayedSound& p : record_) {
+        p.clip.reserve(kNameRoom);
+        p.source.reserve(kNameRoom);
+    }
+    counts_.reserve(64);
+}
+
 std::size_t AudioSystem::countPlayed(std::string_view clip) const {
-    return static_cast<std::size_t>(
-        std::count_if(played_.begin(), played_.end(), [&](const PlayedSound& p) { return p.clip == clip; }));
+    for (const auto& [name, n] : counts_)
+        if (name == clip) return n;
+    return 0;
 }
 
 void AudioSystem::started(AudioSource& source, const std::string& clip, bool oneShot, float volume) {
-    played_.push_back({clip, source.entity().path(), world_.clock().timeExact(), world_.clock().realTimeExact(),
-                       oneShot, volume, source.pitch(), source.mute()});
+    // A full record drops its oldest entry; moved strings keep their room.
+    if (recorded_ < kKept) {
+        ++recorded_;
+    } else if (++first_ + kKept > record_.size()) {
+        std::move(record_.begin() + static_cast<std::ptrdiff_t>(first_), record_.end(), record_.begin());
+        first_ = 0;
+    }
+    PlayedSound& p = record_[first_ + recorded_ - 1];
+    p.clip = clip;
+    source.entity().writePath(p.source);
+    p.time = world_.clock().timeExact();
+    p.realTime = world_.clock().realTimeExact();
+    p.oneShot = oneShot;
+    p.volume = volume;
+    p.pitch = source.pitch();
+    p.muted = source.mute();
+    auto count = std::find_if(counts_.begin(), counts_.end(), [&](const auto& c) { return c.first == clip; });
+    if (count == counts_.end()) counts_.emplace_back(clip, 1);
+    else ++count->second;
     for (const Ref<AudioSource>& s : sounding_)
         if (s.get() == &source) return;
     sounding_.emplace_back(source);

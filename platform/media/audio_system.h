@@ -1,11 +1,14 @@
 #pragma once
 // The world's audio: the global listener pause, the sources that are sounding, and the
-// record of every sound started (the headless program has no speakers; tests and run
-// reports read this record instead).
+// record of the sounds started (the headless program has no speakers; tests and run
+// reports read this record instead). The record keeps the last kKept sounds, oldest first,
+// and a count of every clip, so a world that plays for hours does not grow.
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/object.h"
@@ -28,16 +31,21 @@ struct PlayedSound {
 
 class AudioSystem final : public WorldService {
 public:
-    explicit AudioSystem(World& world) : world_(world) {}
+    static constexpr std::size_t kKept = 256;
+
+    explicit AudioSystem(World& world);
 
     // The listener pause: every source holds where it is until un-paused.
     void setPaused(bool paused) { paused_ = paused; }
     bool paused() const { return paused_; }
 
-    const std::vector<PlayedSound>& played() const { return played_; }
+    std::span<const PlayedSound> played() const { return {record_.data() + first_, recorded_}; }
     std::size_t countPlayed(std::string_view clip) const;
-    const PlayedSound* lastPlayed() const { return played_.empty() ? nullptr : &played_.back(); }
-    void clearPlayed() { played_.clear(); }
+    const PlayedSound* lastPlayed() const { return recorded_ ? &record_[first_ + recorded_ - 1] : nullptr; }
+    void clearPlayed() {
+        first_ = recorded_ = 0;
+        counts_.clear();
+    }
 
     // Step 2: sounding sources move on by the frame's real time.
     void beforeUpdate() override;
@@ -49,7 +57,13 @@ private:
     World& world_;
     bool paused_ = false;
     std::vector<Ref<AudioSource>> sounding_;
-    std::vector<PlayedSound> played_;
+    // Made whole at the start, twice the record's length, its strings with room for a clip
+    // name and a path, so that recording a sound allocates nothing. The record is the
+    // recorded_ entries from first_; when it reaches the end it moves back to the front,
+    // once every kKept sounds.
+    std::vector<PlayedSound> record_;
+    std::size_t first_ = 0, recorded_ = 0;
+    std::vector<std::pair<std::string, std::size_t>> counts_;  // by clip, since the last clear
 };
 
 } // namespace sk

@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@ static_assert(sizeof(vec3) == 3 * sizeof(float), "Recast reads vertices as packe
 constexpr int kQueryNodes = 4096;
 constexpr int kMaxPathPolys = 1024;
 constexpr int kMaxCorners = 256;
+
 constexpr int kVertsPerPoly = 6;
 constexpr unsigned short kWalkFlag = 1;
 // A level up to this many cells a side is baked as one tile; a larger one is cut into even
@@ -126,15 +128,15 @@ Result<TileData> bakeTile(const rcConfig& cfg, const Geometry& g, int tileX, int
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
-    // Regions: erode by the agent radius, then split the open space into regions.
+    // Regions: erode by the agent radius, then split the open space into regions, layer by
+    // layer: a third cheaper than the watershed split, which needs a distance field first,
+    // and as good for levels of floors, boxes and ramps.
     RecastPtr<rcCompactHeightfield> chf(rcAllocCompactHeightfield());
     if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
         return fail("compacting", ctx);
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return fail("eroding", ctx);
-    if (!rcBuildDistanceField(&ctx, *chf)) return fail("distance field", ctx);
-    if (!rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea))
-        return fail("regions", ctx);
+    if (!rcBuildLayerRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea)) return fail("regions", ctx);
 
     // Polygons: trace region outlines, make convex polygons, add the height detail.
     RecastPtr<rcContourSet> contours(rcAllocContourSet());
@@ -341,12 +343,57 @@ Result<std::unique_ptr<NavMesh>> NavMesh::build(std::span<const vec3> verts, std
             t->data.release();
         }
     }
-    out->query_ = dtAllocNavMeshQuery();
-    if (!out->query_ || dtStatusFailed(out->query_->init(out->mesh_, kQueryNodes)))
-        return Status::error("setting up the Detour query failed");
-    out->filter_ = std::make_unique<dtQueryFilter>();
-    out->filter_->setIncludeFlags(kWalkFlag);
-    out->filter_->setExcludeFlags(0);
+    if (Status st = out->makeQuery(); !st) return st;
+    return out;
+}
+
+Status NavMesh::makeQuery() {
+    polys_ = std::make_unique_for_overwrite<dtPolyRef[]>(kMaxPathPolys);
+    corners_ = std::make_unique_for_overwrite<float[]>(kMaxCorners * 3);
+    query_ = dtAllocNavMeshQuery();
+    if (!query_ || dtStatusFailed(query_->init(mesh_, kQueryNodes))) return Status::error("setting up the Detour query failed");
+    filter_ = std::make_unique<dtQueryFilter>();
+    filter_->setIncludeFlags(kWalkFlag);
+    filter_->setExcludeFlags(0);
+    return {};
+}
+
+Result<std::unique_ptr<NavMesh>> NavMesh::fromTiles(const Tiles& tiles, const NavBuildSettings& s) {
+    if (Status st = checkSettings(s); !st) return st;
+    if (tiles.data.empty()) return Status::error("no tiles");
+    std::unique_ptr<NavMesh> out(new NavMesh());
+    out->settings_ = s;
+    out->mesh_ = dtAllocNavMesh();
+    if (!out->mesh_) return Status::error("allocating the Detour mesh failed");
+    if (dtStatusFailed(out->mesh_->init(&tiles.params))) return Status::error("the tile grid does not fit Detour");
+    for (const auto& t : tiles.data) {
+        if (t.size() < sizeof(dtMeshHeader) || t.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            return Status::error("a tile of " + std::to_string(t.size()) + " bytes is no Detour tile");
+        auto* copy = static_cast<unsigned char*>(dtAlloc(static_cast<int>(t.size()), DT_ALLOC_PERM));
+        if (!copy) return Status::error("allocating a Detour tile failed");
+        std::copy(t.begin(), t.end(), copy);
+        const dtStatus st = out->mesh_->addTile(copy, static_cast<int>(t.size()), DT_TILE_FREE_DATA, 0, nullptr);
+        if (dtStatusFailed(st)) {
+            dtFree(copy);
+            return Status::error(std::string("Detour refused a tile") +
+                                 (dtStatusDetail(st, DT_WRONG_MAGIC) ? ": wrong magic"
+                                  : dtStatusDetail(st, DT_WRONG_VERSION) ? ": wrong version"
+                                                                         : ""));
+        }
+    }
+    if (Status st = out->makeQuery(); !st) return st;
+    return out;
+}
+
+NavMesh::Tiles NavMesh::tiles() const {
+    Tiles out;
+    out.params = *mesh_->getParams();
+    const dtNavMesh& mesh = *mesh_;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (!tile || !tile->header || !tile->data) continue;
+        out.data.emplace_back(tile->data, tile->data + tile->dataSize);
+    }
     return out;
 }
 
@@ -366,32 +413,108 @@ std::optional<NavLocation> NavMesh::nearest(vec3 pos, vec3 halfExtents) const {
     return loc;
 }
 
-std::optional<std::vector<dtPolyRef>> NavMesh::polygonPath(const NavLocation& from, const NavLocation& to) const {
-    std::vector<dtPolyRef> path(kMaxPathPolys);
+NavPathStatus NavMesh::locateGoal(vec3 to, vec3 halfExtents, NavLocation& goal) const {
+    NavPathStatus st;
+    if (auto at = nearest(to, halfExtents)) {
+        goal = *at;
+        st.kind = NavPathStatus::Complete;
+        return st;
+    }
+    if (auto near = nearest(to, glm::max(halfExtents, kGoalReach))) {
+        goal = *near;
+        st.kind = NavPathStatus::Partial;
+        st.goalOffMesh = true;
+        return st;
+    }
+    st.kind = NavPathStatus::NoGoal;
+    return st;
+}
+
+NavMesh::PolygonPath NavMesh::polygonPath(const NavLocation& from, NavLocation& to) const {
+    PolygonPath out;
     int n = 0;
-    dtStatus st = query_->findPath(from.poly, to.poly, raw(from.position), raw(to.position), filter_.get(),
-                                   path.data(), &n, kMaxPathPolys);
-    if (dtStatusFailed(st) || n == 0 || path[static_cast<std::size_t>(n - 1)] != to.poly) return std::nullopt;
-    path.resize(static_cast<std::size_t>(n));
+    out.status.detail = query_->findPath(from.poly, to.poly, raw(from.position), raw(to.position), filter_.get(),
+                                         polys_.get(), &n, kMaxPathPolys);
+    if (dtStatusFailed(out.status.detail) || n <= 0) {
+        out.status.kind = NavPathStatus::Failed;
+        return out;
+    }
+    out.polys = {polys_.get(), static_cast<std::size_t>(n)};
+    const dtPolyRef last = out.polys.back();
+    if (last == to.poly && !dtStatusDetail(out.status.detail, DT_PARTIAL_RESULT)) {
+        out.status.kind = NavPathStatus::Complete;
+        return out;
+    }
+    // Detour ends a search that cannot reach the goal at the polygon nearest it.
+    out.status.kind = NavPathStatus::Partial;
+    out.status.detail |= DT_PARTIAL_RESULT;
+    vec3 end = to.position;
+    if (dtStatusFailed(query_->closestPointOnPoly(last, raw(to.position), raw(end), nullptr))) end = from.position;
+    to = NavLocation{end, last};
+    return out;
+}
+
+void NavMesh::straightPath(vec3 from, vec3 to, std::span<const dtPolyRef> polys, std::vector<vec3>& corners) const {
+    int n = 0;
+    query_->findStraightPath(raw(from), raw(to), polys.data(), static_cast<int>(polys.size()), corners_.get(), nullptr,
+                             nullptr, &n, kMaxCorners);
+    corners.clear();
+    for (int i = 0; i < n; ++i) corners.emplace_back(corners_[i * 3], corners_[i * 3 + 1], corners_[i * 3 + 2]);
+}
+
+NavPathStatus NavMesh::findPath(vec3 from, vec3 to, vec3 halfExtents, std::vector<vec3>& corners) const {
+    corners.clear();
+    auto start = nearest(from, halfExtents);
+    if (!start) return NavPathStatus{NavPathStatus::NoStart};
+    return findPath(*start, to, halfExtents, corners);
+}
+
+NavPathStatus NavMesh::findPath(const NavLocation& start, vec3 to, vec3 halfExtents, std::vector<vec3>& corners) const {
+    corners.clear();
+    NavLocation goal;
+    NavPathStatus located = locateGoal(to, halfExtents, goal);
+    if (!located) return located;
+    PolygonPath path = polygonPath(start, goal);
+    if (!path.status) return path.status;
+    if (located.goalOffMesh) {
+        path.status.kind = NavPathStatus::Partial;
+        path.status.goalOffMesh = true;
+    }
+    straightPath(start.position, goal.position, path.polys, corners);
+    return path.status;
+}
+
+NavPath NavMesh::findPath(vec3 from, vec3 to, vec3 halfExtents) const {
+    NavPath path;
+    path.status = findPath(from, to, halfExtents, path.corners);
     return path;
 }
 
-std::vector<vec3> NavMesh::straightPath(vec3 from, vec3 to, std::span<const dtPolyRef> polys) const {
-    std::vector<vec3> corners(kMaxCorners);
-    int n = 0;
-    query_->findStraightPath(raw(from), raw(to), polys.data(), static_cast<int>(polys.size()), raw(corners[0]),
-                             nullptr, nullptr, &n, kMaxCorners);
-    corners.resize(static_cast<std::size_t>(n));
-    return corners;
-}
-
-std::optional<std::vector<vec3>> NavMesh::findPath(vec3 from, vec3 to, vec3 halfExtents) const {
-    auto start = nearest(from, halfExtents);
-    auto goal = nearest(to, halfExtents);
-    if (!start || !goal) return std::nullopt;
-    auto polys = polygonPath(*start, *goal);
-    if (!polys) return std::nullopt;
-    return straightPath(start->position, goal->position, *polys);
+std::string NavPathStatus::describe() const {
+    std::string s;
+    switch (kind) {
+        case Complete: s = "complete"; break;
+        case Partial: s = goalOffMesh ? "partial: the goal is off the nav mesh" : "partial: the goal cannot be reached"; break;
+        case NoStart: s = "no start: no nav mesh near the start"; break;
+        case NoGoal: s = "no goal: no nav mesh near the goal"; break;
+        case Failed: s = "failed"; break;
+    }
+    if (detail == 0) return s;
+    std::string bits;
+    auto add = [&](unsigned flag, const char* name) {
+        if (!(detail & flag)) return;
+        if (!bits.empty()) bits += ", ";
+        bits += name;
+    };
+    add(DT_FAILURE, "failure");
+    add(DT_PARTIAL_RESULT, "partial result");
+    add(DT_OUT_OF_NODES, "out of nodes");
+    add(DT_BUFFER_TOO_SMALL, "buffer too small");
+    add(DT_INVALID_PARAM, "invalid parameter");
+    add(DT_OUT_OF_MEMORY, "out of memory");
+    add(DT_WRONG_MAGIC, "wrong data magic");
+    add(DT_WRONG_VERSION, "wrong data version");
+    return bits.empty() ? s : s + " (Detour: " + bits + ")";
 }
 
 void NavMesh::forEachTriangle(const std::function<void(vec3, vec3, vec3)>& fn) const {

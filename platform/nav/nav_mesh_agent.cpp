@@ -7,7 +7,7 @@ namespace sk {
 
 bool NavAgent::isOnNavMesh() const { return world().service<NavSystem>().isOnNavMesh(*this); }
 
-bool NavAgent::setDestination(vec3 target) { return world().service<NavSystem>().setDestination(*this, target); }
+NavPathStatus NavAgent::setDestination(vec3 target) { return world().service<NavSystem>().setDestination(*this, target); }
 
 void NavAgent::resetPath() { world().service<NavSystem>().resetPath(*this); }
 

@@ -12,6 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/reflect.h"
+#include "platform/nav/nav_mesh.h"
 
 namespace sk {
 
@@ -33,10 +34,15 @@ public:
     bool isStopped = false;       // brakes with its acceleration and keeps its path
 
     bool isOnNavMesh() const;
-    // Plans a path at once, so hasPath() answers in the same frame. False when the agent is
-    // not on a mesh (logged: the caller should have checked) or the target is off the mesh
-    // or out of reach; the agent then has no path, the old one being cancelled too.
-    bool setDestination(vec3 target);
+    // Plans a path at once, so hasPath() answers in the same frame. A target that cannot be
+    // reached (off the mesh within NavMesh::kGoalReach, or beyond a gap in it) gives the
+    // Partial path to the reachable point nearest it, which the agent walks. The status is
+    // false when the agent is not on a mesh (logged: the caller should have checked) or no
+    // path leads anywhere near the target (logged once until an order succeeds again); the
+    // agent then has no path, the old one being cancelled too.
+    NavPathStatus setDestination(vec3 target);
+    // How the last setDestination came out.
+    const NavPathStatus& pathStatus() const { return state_.pathStatus; }
     // True from a successful setDestination until arrival (remaining distance at most
     // stoppingDistance, or 0.1 m when that is less) or resetPath.
     bool hasPath() const { return state_.hasPath; }
@@ -75,6 +81,8 @@ private:
         bool hasPath = false;
         vec3 destination{0};
         vec3 placedAt{0};  // where the nav system last put the entity
+        NavPathStatus pathStatus;
+        bool failureLogged = false;  // since the last order that found a path
     };
     mutable State state_;
 };

@@ -8,7 +8,9 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/scene_file.h"
 #include "platform/nav/nav_mesh.h"
+#include "platform/nav/nav_mesh_file.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/collider.h"
@@ -26,6 +28,8 @@ constexpr float kArriveSlack = 0.1f;
 constexpr float kTurnMinSpeed = 0.05f;
 constexpr float kMovedByHand = 1e-3f;
 constexpr float kMinRadius = 0.05f;
+constexpr int kSeparationRounds = 3;
+constexpr float kSeparationSlack = 1e-3f;
 
 struct CrowdDeleter {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -41,6 +45,7 @@ struct NavSurfaceRuntime {
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
     bool buildDue = true;
+    std::uint64_t inputHash = 0;  // of what the mesh was baked from
 };
 
 NavSystem::NavSystem(World& world) : world_(world) {}
@@ -52,20 +57,28 @@ NavSystem::~NavSystem() {
 
 // ---- queries -----------------------------------------------------------------------------
 
-std::optional<std::vector<vec3>> NavSystem::findPath(vec3 from, vec3 to) {
+NavPath NavSystem::findPath(vec3 from, vec3 to) {
+    NavPath path;
+    path.status = findPath(from, to, path.corners);
+    return path;
+}
+
+NavPathStatus NavSystem::findPath(vec3 from, vec3 to, std::vector<vec3>& corners) {
     buildPending();
+    corners.clear();
     // The path runs on the mesh nearest its start; meshes are not joined to each other.
     const NavMesh* best = nullptr;
+    NavLocation start;
     float bestDist = kInfinity;
     for (auto& rt : surfaces_) {
         if (!rt->mesh) continue;
         if (auto loc = rt->mesh->nearest(from, NavAgent::kDestinationTolerance)) {
             float d = distance(loc->position, from);
-            if (d < bestDist) bestDist = d, best = rt->mesh.get();
+            if (d < bestDist) bestDist = d, best = rt->mesh.get(), start = *loc;
         }
     }
-    if (!best) return std::nullopt;
-    return best->findPath(from, to, NavAgent::kDestinationTolerance);
+    if (!best) return NavPathStatus{NavPathStatus::NoStart};
+    return best->findPath(start, to, NavAgent::kDestinationTolerance, corners);
 }
 
 std::optional<vec3> NavSystem::samplePosition(vec3 pos, float maxDistance) {
@@ -120,9 +133,61 @@ void NavSystem::afterUpdate() {
     for (auto& rt : surfaces_)
         if (rt->crowd) rt->crowd->update(dt, nullptr);
 
+    // Separate: no two agents end the frame inside each other.
+    for (auto& rt : surfaces_)
+        if (rt->crowd) separate(*rt);
+
     // Follow: entities to their crowd agents, turned toward their motion; arrivals end paths.
     for (auto& a : agents_)
         if (a && a->state_.surface) follow(*a, dt);
+}
+
+// The crowd's own push apart is a soft force that fades as agents slow down, and agents on
+// one spot (spawned there, or sent to one point) have no direction to part in at all. So
+// each overlapping pair of neighbours (the crowd has found them this step, a handful per
+// agent) is pushed apart along the mesh by its overlap, half each, a few rounds.
+void NavSystem::separate(NavSurfaceRuntime& rt) {
+    dtCrowd& crowd = *rt.crowd;
+    const int count = crowd.getAgentCount();
+    for (int round = 0; round < kSeparationRounds; ++round) {
+        bool overlapped = false;
+        for (int i = 0; i < count; ++i) {
+            dtCrowdAgent* a = crowd.getEditableAgent(i);
+            if (!a->active || a->state != DT_CROWDAGENT_STATE_WALKING) continue;
+            for (int k = 0; k < a->nneis; ++k) {
+                const int j = a->neis[k].idx;
+                if (j <= i) continue;  // each pair once
+                dtCrowdAgent* b = crowd.getEditableAgent(j);
+                if (!b->active || b->state != DT_CROWDAGENT_STATE_WALKING) continue;
+                const float apart = a->params.radius + b->params.radius;
+                vec3 d = toVec(b->npos) - toVec(a->npos);
+                d.y = 0;
+                if (std::abs(toVec(b->npos).y - toVec(a->npos).y) > std::max(a->params.height, b->params.height))
+                    continue;  // one above the other
+                float dist = glm::length(d);
+                if (dist >= apart - kSeparationSlack) continue;
+                overlapped = true;
+                if (dist < 1e-4f) {
+                    // on one spot: part them along a direction of their own
+                    const float angle = static_cast<float>(i * 7 + j * 13) * 0.61803f * 2 * glm::pi<float>();
+                    d = vec3(std::cos(angle), 0, std::sin(angle));
+                    dist = 0;
+                } else {
+                    d /= dist;
+                }
+                const vec3 push = d * ((apart - dist) * 0.5f);
+                moveAlongMesh(rt, *a, toVec(a->npos) - push);
+                moveAlongMesh(rt, *b, toVec(b->npos) + push);
+            }
+        }
+        if (!overlapped) break;
+    }
+}
+
+void NavSystem::moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to) {
+    // along the corridor, so walls and the mesh's rim stop the push
+    if (ag.corridor.getPathCount() > 0 && ag.corridor.movePosition(raw(to), &rt.mesh->query(), &rt.mesh->filter()))
+        std::copy_n(ag.corridor.getPos(), 3, ag.npos);
 }
 
 // ---- surfaces ----------------------------------------------------------------------------
@@ -172,7 +237,10 @@ void NavSystem::build(NavSurfaceRuntime& rt) {
         world_.log().warning(where + ": NavMeshSurface has no navigation-static colliders to build from");
         return;
     }
-    auto built = NavMesh::build(verts, tris, surface.buildSettings());
+    const NavBuildSettings settings = surface.buildSettings();
+    rt.inputHash = navInputHash(verts, tris, settings);
+    auto built = loadBaked(rt, where, settings);
+    if (!built) built = NavMesh::build(verts, tris, settings);
     if (!built) {
         world_.log().error(where + ": NavMeshSurface build failed: " + built.error());
         return;
@@ -197,6 +265,36 @@ void NavSystem::build(NavSurfaceRuntime& rt) {
     rt.crowd = std::move(crowd);
     for (auto& a : agents_)
         if (a && !a->state_.surface) a->state_.placementDue = true;
+}
+
+// A mesh baked at content build time for exactly these inputs; anything else is baked now.
+Result<std::unique_ptr<NavMesh>> NavSystem::loadBaked(NavSurfaceRuntime& rt, const std::string& where,
+                                                      const NavBuildSettings& settings) {
+    const Content* content = world_.findService<Content>();
+    const std::string file = navMeshFileName(rt.inputHash);
+    if (!content) return Status::error("no content");
+    auto loaded = loadNavMeshFile(content->locate(file), rt.inputHash, settings);
+    if (loaded) return loaded;
+    if (loaded.error() == "missing")
+        world_.log().info(where + ": no baked nav mesh for its inputs (" + file + "); baking it");
+    else
+        world_.log().warning(where + ": baked nav mesh " + file + " is " + loaded.error() + "; baking it");
+    return loaded;
+}
+
+Status NavSystem::saveBaked(const NavMeshSurface& surface) {
+    buildPending();
+    NavSurfaceRuntime* rt = runtimeOf(surface);
+    if (!rt || !rt->mesh) return Status::error(surface.entity().path() + ": no nav mesh to save");
+    const Content* content = world_.findService<Content>();
+    if (!content) return Status::error("no content root to save into");
+    return saveNavMeshFile(content->locate(navMeshFileName(rt->inputHash)), *rt->mesh, rt->inputHash);
+}
+
+std::string NavSystem::bakedFileOf(const NavMeshSurface& surface) {
+    buildPending();
+    NavSurfaceRuntime* rt = runtimeOf(surface);
+    return rt && rt->mesh ? navMeshFileName(rt->inputHash) : std::string();
 }
 
 // ---- agents ------------------------------------------------------------------------------
@@ -290,40 +388,46 @@ void NavSystem::detach(const NavAgent& agent) {
     st.hasPath = false;
 }
 
-bool NavSystem::planPath(const NavAgent& agent, vec3 target) {
+NavPathStatus NavSystem::planPath(const NavAgent& agent, vec3 target) {
     NavAgent::State& st = agent.state_;
     NavMesh& mesh = *st.surface->mesh;
     dtCrowdAgent* ag = st.surface->crowd->getEditableAgent(st.crowdIndex);
 
-    auto goal = mesh.nearest(target, NavAgent::kDestinationTolerance);
-    if (!goal) return false;
+    NavLocation goal;
+    const NavPathStatus located = mesh.locateGoal(target, NavAgent::kDestinationTolerance, goal);
+    if (!located) return located;
     NavLocation start{toVec(ag->npos), ag->corridor.getFirstPoly()};
     if (start.poly == 0) {
         auto here = mesh.nearest(start.position, NavAgent::kPlaceTolerance);
-        if (!here) return false;
+        if (!here) return NavPathStatus{NavPathStatus::NoStart};
         start = *here;
     }
-    auto polys = mesh.polygonPath(start, *goal);
-    if (!polys) return false;
+    const NavMesh::PolygonPath path = mesh.polygonPath(start, goal);
+    NavPathStatus found = path.status;
+    if (!found) return found;
+    if (located.goalOffMesh) {
+        found.kind = NavPathStatus::Partial;
+        found.goalOffMesh = true;
+    }
 
     // Hand the path straight to the agent's corridor, as the crowd itself does when its own
     // search finishes, so that it moves this frame. A path longer than the corridor is cut;
     // the crowd plans the rest when it nears the cut.
-    const int n = std::min(static_cast<int>(polys->size()), kCrowdPathPolys);
+    const int n = std::min(static_cast<int>(path.polys.size()), kCrowdPathPolys);
     ag->corridor.reset(start.poly, ag->npos);
-    ag->corridor.setCorridor(raw(goal->position), polys->data(), n);
+    ag->corridor.setCorridor(raw(goal.position), path.polys.data(), n);
     ag->boundary.reset();
-    ag->partial = false;
-    ag->targetRef = goal->poly;
-    std::copy_n(raw(goal->position), 3, ag->targetPos);
+    ag->partial = found.kind == NavPathStatus::Partial;
+    ag->targetRef = goal.poly;
+    std::copy_n(raw(goal.position), 3, ag->targetPos);
     ag->targetPathqRef = DT_PATHQ_INVALID;
     ag->targetReplan = false;
     ag->targetReplanTime = 0;
     ag->targetState = DT_CROWDAGENT_TARGET_VALID;
 
     st.hasPath = true;
-    st.destination = goal->position;
-    return true;
+    st.destination = goal.position;
+    return found;
 }
 
 bool NavSystem::isOnNavMesh(const NavAgent& agent) {
@@ -331,18 +435,31 @@ bool NavSystem::isOnNavMesh(const NavAgent& agent) {
     return agent.state_.surface != nullptr;
 }
 
-bool NavSystem::setDestination(const NavAgent& agent, vec3 target) {
+NavPathStatus NavSystem::setDestination(const NavAgent& agent, vec3 target) {
     sync(agent);
     NavAgent::State& st = agent.state_;
     if (!st.surface) {
         world_.log().warning(agent.entity().path() + ": NavAgent.setDestination on an agent that is " +
                              (st.registered ? "not on a nav mesh" : "disabled"));
-        return false;
+        st.pathStatus = NavPathStatus{NavPathStatus::NoStart};
+        resetPath(agent);
+        return st.pathStatus;
     }
-    if (planPath(agent, target)) return true;
+    st.pathStatus = planPath(agent, target);
+    if (st.pathStatus) {
+        st.failureLogged = false;
+        return st.pathStatus;
+    }
+    // A soldier that cannot move says why, once until an order of its finds a path again
+    // (its orders come again every few tenths of a second).
+    if (!st.failureLogged)
+        world_.log().warning(agent.entity().path() + ": NavAgent cannot move to (" + std::to_string(target.x) + ", " +
+                             std::to_string(target.y) + ", " + std::to_string(target.z) +
+                             "): " + st.pathStatus.describe());
+    st.failureLogged = true;
     // An order that cannot be carried out cancels the one before it.
     resetPath(agent);
-    return false;
+    return st.pathStatus;
 }
 
 void NavSystem::resetPath(const NavAgent& agent) {
@@ -458,7 +575,9 @@ void NavSystem::follow(const NavAgent& agent, float dt) {
         st.hasPath = false;
         return;
     }
-    const float arrive = std::max(agent.stoppingDistance, kArriveSlack);
+    float arrive = std::max(agent.stoppingDistance, kArriveSlack);
+    // A partial path ends on the mesh's rim, which the crowd keeps the agent a radius from.
+    if (st.pathStatus.kind == NavPathStatus::Partial) arrive = std::max(arrive, agent.radius);
     if (distanceLeft(agent, false) <= arrive && distanceLeft(agent, true) <= arrive) resetPath(agent);
 }
 

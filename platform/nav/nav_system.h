@@ -4,25 +4,32 @@
 //
 // Meshes are baked lazily: a surface enabled in a frame is built at the first query or
 // frame pass after it, so colliders switched on together with it (its children, later in
-// the same scene file) are part of the bake.
+// the same scene file) are part of the bake. A mesh baked at content build time for the
+// same inputs (nav_mesh_file.h, written by `skirmish bake-nav`) is loaded instead; a
+// missing, stale or corrupt file is logged and the mesh baked.
 //
 // Agents move in afterUpdate(), after the per-frame calls of step 4 and before routines
 // resume: an order given in update() moves the agent in the same frame, one given from a
 // routine in the next. Movement uses the scaled frame time, so time scale 0 freezes every
 // agent. Each surface has its own crowd (DetourCrowd), which keeps the agents on it out of
-// each other's way; an agent never crosses from one surface's mesh to another's.
+// each other's way, and at the end of each step no two agents on it stand closer than
+// their radii allow (where the mesh leaves them room); an agent never crosses from one
+// surface's mesh to another's.
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/math.h"
 #include "platform/core/world.h"
+#include "platform/nav/nav_mesh.h"
+
+struct dtCrowdAgent;
 
 namespace sk {
 
-class NavMesh;
 class NavAgent;
 class NavMeshSurface;
 struct NavSurfaceRuntime;
@@ -33,8 +40,11 @@ public:
     ~NavSystem() override;
 
     // Corners of the straight path between the mesh points nearest `from` and `to`, start
-    // and end included; empty when either end is off every mesh or the goal cannot be reached.
-    std::optional<std::vector<vec3>> findPath(vec3 from, vec3 to);
+    // and end included, on the mesh nearest `from`. A goal that cannot be reached (off the
+    // mesh, or beyond a gap in it) gives the Partial path to the reachable point nearest it.
+    NavPath findPath(vec3 from, vec3 to);
+    // The same into `corners` (replaced; it keeps its capacity).
+    NavPathStatus findPath(vec3 from, vec3 to, std::vector<vec3>& corners);
     // The nearest mesh point within maxDistance of pos, over every mesh.
     std::optional<vec3> samplePosition(vec3 pos, float maxDistance);
     // Every triangle of every built mesh, for the map picture.
@@ -42,6 +52,10 @@ public:
     // The mesh of an enabled surface; null while it has none (nothing to build from, or the
     // build failed, which is logged).
     const NavMesh* meshOf(const NavMeshSurface& surface);
+    // Writes the surface's mesh under the content root, named after its inputs, for later
+    // loads to find; and that name ("navmesh/....navmesh"), empty while it has no mesh.
+    Status saveBaked(const NavMeshSurface& surface);
+    std::string bakedFileOf(const NavMeshSurface& surface);
 
     void afterUpdate() override;
 
@@ -58,7 +72,7 @@ private:
     void addAgent(NavAgent& agent);
     void removeAgent(NavAgent& agent);
     bool isOnNavMesh(const NavAgent& agent);
-    bool setDestination(const NavAgent& agent, vec3 target);
+    NavPathStatus setDestination(const NavAgent& agent, vec3 target);
     void resetPath(const NavAgent& agent);
     bool warp(const NavAgent& agent, vec3 position);
     float remainingDistance(const NavAgent& agent);
@@ -67,6 +81,8 @@ private:
     // Frame passes and their parts.
     void buildPending();
     void build(NavSurfaceRuntime& rt);
+    Result<std::unique_ptr<NavMesh>> loadBaked(NavSurfaceRuntime& rt, const std::string& where,
+                                               const NavBuildSettings& settings);
     void sync(const NavAgent& agent);
     struct Placement {
         NavSurfaceRuntime* surface;
@@ -76,9 +92,11 @@ private:
     bool place(const NavAgent& agent, vec3 position);
     bool attach(const NavAgent& agent, const Placement& spot);
     void detach(const NavAgent& agent);
-    bool planPath(const NavAgent& agent, vec3 target);
+    NavPathStatus planPath(const NavAgent& agent, vec3 target);
     void configure(const NavAgent& agent);
     void follow(const NavAgent& agent, float dt);
+    void separate(NavSurfaceRuntime& rt);
+    void moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to);
     float distanceLeft(const NavAgent& agent, bool exact);
     NavSurfaceRuntime* runtimeOf(const NavMeshSurface& surface) const;
 

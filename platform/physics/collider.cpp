@@ -1,5 +1,7 @@
 #include "platform/physics/collider.h"
 
+#include <typeinfo>
+
 #include <array>
 #include <cmath>
 
@@ -25,7 +27,13 @@ void Collider::onDestroy() {
     if (auto* physics = world().findService<PhysicsWorld>()) physics->forget(*this);
 }
 
-Rigidbody* Collider::attachedRigidbody() const { return entity().getComponentInParent<Rigidbody>(); }
+Rigidbody* Collider::attachedRigidbody() const {
+    // Asked for every hit: an exact type test (Rigidbody is final), not a cast per component.
+    for (const Transform* t = &transform(); t; t = t->parent())
+        for (const auto& c : t->entity().components())
+            if (typeid(*c) == typeid(Rigidbody)) return static_cast<Rigidbody*>(c.get());
+    return nullptr;
+}
 
 namespace {
 

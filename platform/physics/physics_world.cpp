@@ -40,8 +40,15 @@ struct RayEntry {
 };
 
 struct BulletState {
-    BulletState() { rayEntries.reserve(64); }  // a long shot down a crowded street fits
+    BulletState() {
+        rayEntries.reserve(64);  // a long shot down a crowded street fits
+        overlaps.reserve(64);
+        // A moved collider's box is refitted in the tree, and no more: finding the pairs it
+        // now overlaps would only feed the null pair cache.
+        broadphase.m_deferedcollide = true;
+    }
     std::vector<RayEntry> rayEntries;  // all-hits scratch, kept at its size between queries
+    std::vector<const btCollisionObject*> overlaps;  // overlap scratch, the same way
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btNullPairCache pairs;  // no dynamics: nothing ever asks the broadphase for its pairs
@@ -62,7 +69,8 @@ bool finite(const glm::mat4& m) {
     return true;
 }
 
-Collider* colliderOf(const btCollisionObject* o) { return static_cast<Collider*>(o->getUserPointer()); }
+const PhysicsBody* bodyOf(const btCollisionObject* o) { return static_cast<const PhysicsBody*>(o->getUserPointer()); }
+Collider* colliderOf(const btCollisionObject* o) { return bodyOf(o)->collider; }
 
 // Bullet's margins keep convex tests robust, but a box keeps its margin inside its extents,
 // so a thin box needs a thinner margin.
@@ -148,17 +156,133 @@ RaycastHit makeHit(Collider* c, vec3 point, vec3 normal, float distance) {
     return h;
 }
 
+// A ray against a box, sphere or capsule, exactly, in the shape's own frame: the library's
+// general convex cast costs thousands of instructions for each shape a ray crosses, and
+// every soldier's sight ray crosses a crowd. A ray that starts inside the shape misses it.
+// Meshes are left to the library.
+struct ShapeHit {
+    float fraction = 0;  // along from..to
+    btVector3 normal;    // world space, unit
+};
+
+std::optional<float> enterSphere(vec3 p, vec3 d, vec3 centre, float r) {
+    const vec3 m = p - centre;
+    const float c = glm::dot(m, m) - r * r;
+    if (c <= 0) return std::nullopt;  // starts inside
+    const float a = glm::dot(d, d), b = glm::dot(m, d);
+    if (b >= 0 || a <= 0) return std::nullopt;  // moving away
+    const float disc = b * b - a * c;
+    if (disc < 0) return std::nullopt;
+    return (-b - std::sqrt(disc)) / a;
+}
+
+std::optional<ShapeHit> rayOnShape(const btCollisionObject& o, const ColliderShape& s, const btVector3& from,
+                                   const btVector3& to) {
+    const btTransform& pose = o.getWorldTransform();
+    const btTransform inv = pose.inverse();
+    const vec3 p = fromBt(inv(from));
+    const vec3 d = fromBt(inv(to)) - p;
+    float t = 0;
+    vec3 n(0);
+    switch (s.kind) {
+        case ShapeKind::Box: {
+            const vec3 h = glm::max(s.halfExtents, vec3(1e-4f));
+            float enter = -kInfinity, leave = kInfinity;
+            int axis = -1;
+            bool inside = true;
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(p[i]) > h[i]) inside = false;
+                if (std::abs(d[i]) < 1e-12f) {
+                    if (std::abs(p[i]) > h[i]) return std::nullopt;
+                    continue;
+                }
+                float t0 = (-h[i] - p[i]) / d[i], t1 = (h[i] - p[i]) / d[i];
+                if (t0 > t1) std::swap(t0, t1);
+                if (t0 > enter) enter = t0, axis = i;
+                leave = std::min(leave, t1);
+            }
+            if (inside || axis < 0 || enter > leave || enter < 0 || enter > 1) return std::nullopt;
+            t = enter;
+            n[axis] = d[axis] > 0 ? -1.0f : 1.0f;
+            break;
+        }
+        case ShapeKind::Sphere: {
+            const float r = std::max(s.radius, 1e-4f);
+            auto at = enterSphere(p, d, vec3(0), r);
+            if (!at || *at > 1) return std::nullopt;
+            t = *at;
+            n = (p + d * t) / r;
+            break;
+        }
+        case ShapeKind::Capsule: {
+            const float r = std::max(s.radius, 1e-4f), half = 0.5f * s.segment;
+            const int k = std::clamp(s.axis, 0, 2);
+            vec3 axisDir(0);
+            axisDir[k] = 1;
+            auto closestOnSegment = [&](vec3 q) { return axisDir * std::clamp(q[k], -half, half); };
+            if (glm::length(p - closestOnSegment(p)) <= r) return std::nullopt;  // starts inside
+            float best = kInfinity;
+            // the side: the infinite cylinder, where the hit lies between the caps
+            vec3 pf = p, df = d;
+            pf[k] = df[k] = 0;
+            const float a = glm::dot(df, df), b = glm::dot(pf, df), c = glm::dot(pf, pf) - r * r;
+            if (a > 1e-12f && c > 0 && b < 0) {
+                const float disc = b * b - a * c;
+                if (disc >= 0) {
+                    const float tc = (-b - std::sqrt(disc)) / a;
+                    if (std::abs(p[k] + d[k] * tc) <= half) best = tc;
+                }
+            }
+            // the caps
+            for (float end : {-half, half})
+                if (auto at = enterSphere(p, d, axisDir * end, r); at && *at < best) best = *at;
+            if (!(best <= 1)) return std::nullopt;
+            t = best;
+            const vec3 q = p + d * t;
+            n = (q - closestOnSegment(q)) / r;
+            break;
+        }
+        case ShapeKind::Mesh: return std::nullopt;
+    }
+    const btVector3 world = pose.getBasis() * toBt(n);
+    return ShapeHit{t, world.length2() > 0 ? world.normalized() : world};
+}
+
+bool analytic(const btCollisionObject* o) { return bodyOf(o)->built.kind != ShapeKind::Mesh; }
+
 struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
     ClosestRay(const Cast& cast, Filter f) : ClosestRayResultCallback(toBt(cast.from()), toBt(cast.to())), filter(f) {}
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!filter.passes(p)) return false;
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (!analytic(o)) return true;
+        // the library asks before it tests, and a shape we test ourselves needs no test of its
+        auto* self = const_cast<ClosestRay*>(this);
+        if (auto h = rayOnShape(*o, bodyOf(o)->built, m_rayFromWorld, m_rayToWorld); h && h->fraction < m_closestHitFraction) {
+            self->m_closestHitFraction = h->fraction;
+            self->m_collisionObject = o;
+            self->m_hitNormalWorld = h->normal;
+            self->m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, h->fraction);
+        }
+        return false;
+    }
     Filter filter;
 };
 
 // Keeps the nearest hit of each collider: a mesh reports every triangle the ray crosses.
 struct AllRays final : btCollisionWorld::RayResultCallback {
     using Entry = RayEntry;
-    AllRays(Filter f, std::vector<Entry>& scratch) : filter(f), entries(scratch) { entries.clear(); }
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
+    AllRays(Filter f, std::vector<Entry>& scratch, const btVector3& rayFrom, const btVector3& rayTo)
+        : filter(f), entries(scratch), from(rayFrom), to(rayTo) {
+        entries.clear();
+    }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!filter.passes(p)) return false;
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        if (!analytic(o)) return true;
+        if (auto h = rayOnShape(*o, bodyOf(o)->built, from, to)) entries.push_back({o, h->fraction, h->normal});
+        return false;
+    }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* o = r.m_collisionObject;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
@@ -173,6 +297,7 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
     }
     Filter filter;
     std::vector<Entry>& entries;
+    btVector3 from, to;
 };
 
 struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
@@ -187,9 +312,13 @@ struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
     bool skipStart;
 };
 
-// Everything that overlaps the query object (penetration, not mere proximity).
+// Everything that overlaps the query object (penetration, not mere proximity), into a
+// kept list.
 struct Overlaps final : btCollisionWorld::ContactResultCallback {
-    Overlaps(const btCollisionObject* query, Filter f) : query(query), filter(f) {}
+    Overlaps(const btCollisionObject* query, Filter f, std::vector<const btCollisionObject*>& scratch)
+        : query(query), filter(f), found(scratch) {
+        found.clear();
+    }
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
@@ -200,7 +329,7 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
     }
     const btCollisionObject* query;
     Filter filter;
-    std::vector<const btCollisionObject*> found;
+    std::vector<const btCollisionObject*>& found;
 };
 
 btBoxShape boxShape(const ColliderShape& s) {
@@ -278,7 +407,7 @@ void PhysicsWorld::add(Collider& c) {
     auto body = std::make_unique<PhysicsBody>();
     body->collider = &c;
     body->serial = nextSerial_++;
-    body->object.setUserPointer(&c);
+    body->object.setUserPointer(body.get());
     if (std::string problem = c.authoredProblem(); !problem.empty())
         world_.log().warning(problem + " at " + c.entity().path());
     if (c.isTrigger && !c.canBeTrigger())
@@ -296,6 +425,7 @@ void PhysicsWorld::add(Collider& c) {
     c.transform().addListener(*this, body->slot);  // before syncBody reads the pose
     bodies_.push_back(std::move(body));
     watches_.push_back(Watch{&c, vec3(0), ShapeKey{}});
+    changingStale_ = true;
     ++addsSinceOptimize_;
     syncBody(*bodies_.back(), watches_.back());
 }
@@ -312,14 +442,16 @@ void PhysicsWorld::remove(Collider& c) {
     if (body.moved) std::erase(moved_, &body);
     const std::size_t index = static_cast<std::size_t>(it - bodies_.begin());
     watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(index));
+    changingStale_ = true;
     bodies_.erase(it);
     for (std::size_t i = index; i < bodies_.size(); ++i) bodies_[i]->index = static_cast<std::uint32_t>(i);
     c.body_ = nullptr;
 
-    std::vector<PairKey> leaving;
-    for (auto& [key, contact] : contacts_)
-        if (contact.a == &c || contact.b == &c) leaving.push_back(key);
-    for (const PairKey& key : leaving) deliverLeave(key);
+    // One leave at a time, looked for again after each: the hooks may end other contacts.
+    auto involved = [&](const auto& e) { return e.second.a == &c || e.second.b == &c; };
+    for (auto it = std::find_if(contacts_.begin(), contacts_.end(), involved); it != contacts_.end();
+         it = std::find_if(contacts_.begin(), contacts_.end(), involved))
+        deliverLeave(PairKey(it->first));
 }
 
 void PhysicsWorld::forget(const Collider& c) {
@@ -339,17 +471,30 @@ void PhysicsWorld::transformMoved(Transform&, std::uint32_t key) {
 // A registered collider leaves the world (onDisable) before its transform goes.
 void PhysicsWorld::transformGone(Transform&, std::uint32_t) {}
 
-void PhysicsWorld::syncTransforms() {
+void PhysicsWorld::syncTransforms() { sync(false); }
+
+void PhysicsWorld::sync(bool everyCollider) {
     // Reading the matrix again is what re-arms the notice.
     for (PhysicsBody* body : moved_) {
         body->moved = false;
         if (body->collider->transform().localToWorld() != body->matrix) syncBody(*body, watches_[body->index]);
     }
     moved_.clear();
-    for (std::size_t i = 0; i < watches_.size(); ++i) {
+    auto check = [&](std::size_t i) {
         Watch& w = watches_[i];
-        if (w.collider->center == w.center && w.collider->shapeKey() == w.key) continue;
+        if (w.collider->center == w.center && w.collider->shapeKey() == w.key) return;
         syncBody(*bodies_[i], w);
+    };
+    if (everyCollider) {
+        for (std::size_t i = 0; i < watches_.size(); ++i) check(i);
+    } else {
+        if (changingStale_) {
+            changing_.clear();
+            for (std::size_t i = 0; i < watches_.size(); ++i)
+                if (!watches_[i].collider->navigationStatic) changing_.push_back(static_cast<std::uint32_t>(i));
+            changingStale_ = false;
+        }
+        for (std::uint32_t i : changing_) check(i);
     }
     if (addsSinceOptimize_ > 64 && addsSinceOptimize_ * 4 > bodies_.size()) {
         // a scene build inserts one by one; rebuild the tree once it has settled
@@ -449,6 +594,8 @@ void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
     body.object.setCollisionShape(body.shape.get());
 }
 
+btCollisionWorld& PhysicsWorld::bulletWorld() { return bullet_->world; }
+
 Bounds PhysicsWorld::worldBounds() {
     syncTransforms();
     // the broadphase tree's roots hold every registered shape (a little grown)
@@ -484,15 +631,17 @@ void PhysicsWorld::raycastAll(vec3 origin, vec3 direction, float maxDistance, st
     out.clear();
     auto cast = makeCast(origin, direction, maxDistance, worldBounds(), kClipPadding);
     if (!cast) return;
-    AllRays cb(Filter{this, mask, triggers, nullptr}, bullet_->rayEntries);
-    bullet_->world.rayTest(toBt(cast->from()), toBt(cast->to()), cb);
+    AllRays cb(Filter{this, mask, triggers, nullptr}, bullet_->rayEntries, toBt(cast->from()), toBt(cast->to()));
+    bullet_->world.rayTest(cb.from, cb.to, cb);
     // The broadphase visits colliders in the order its tree happens to hold them; ties go
     // to the one registered first, so what a ray reports never depends on that tree.
     std::sort(cb.entries.begin(), cb.entries.end(), [](const RayEntry& a, const RayEntry& b) {
         if (a.fraction != b.fraction) return a.fraction < b.fraction;
         return colliderOf(a.object)->body_->serial < colliderOf(b.object)->body_->serial;
     });
-    out.reserve(cb.entries.size());
+    // Grown to the count rounded up to eights: a list kept across calls stops growing soon,
+    // and one kept by every soldier holds little more than its longest ray needs.
+    if (out.capacity() < cb.entries.size()) out.reserve((cb.entries.size() + 7) / 8 * 8);
     for (const auto& e : cb.entries) {
         const float d = cast->distanceAt(e.fraction);
         out.push_back(makeHit(colliderOf(e.object), cast->origin + cast->dir * d, fromBt(e.normal), d));
@@ -552,7 +701,7 @@ std::vector<Collider*> PhysicsWorld::overlapCapsule(const CapsuleCollider::Segme
     btCollisionObject query;
     query.setCollisionShape(&shape);
     query.setWorldTransform(pose);
-    Overlaps cb(&query, Filter{this, mask, triggers, self});
+    Overlaps cb(&query, Filter{this, mask, triggers, self}, bullet_->overlaps);
     bullet_->world.contactTest(&query, cb);
     for (const btCollisionObject* o : cb.found) out.push_back(colliderOf(o));
     std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->body_->serial < b->body_->serial; });
@@ -590,31 +739,43 @@ bool PhysicsWorld::reportable(const Collider& a, const Collider& b) const {
     return !body || body != b.attachedRigidbody();
 }
 
-std::map<PhysicsWorld::PairKey, PhysicsWorld::Contact> PhysicsWorld::findTriggerContacts() {
-    std::map<PairKey, Contact> found;
+void PhysicsWorld::findTriggerContacts(std::vector<std::pair<PairKey, Contact>>& found) {
+    found.clear();
     for (auto& body : bodies_) {
         Collider& trigger = *body->collider;
         if (!trigger.actsAsTrigger() || !body->inWorld) continue;
-        Overlaps cb(&body->object, Filter{this, LayerMask::everything(), QueryTriggers::Collide, nullptr});
+        Overlaps cb(&body->object, Filter{this, LayerMask::everything(), QueryTriggers::Collide, nullptr},
+                    bullet_->overlaps);
         bullet_->world.contactTest(&body->object, cb);
         for (const btCollisionObject* o : cb.found) {
             Collider& other = *colliderOf(o);
             if (!reportable(trigger, other)) continue;
-            const PairKey key = keyOf(trigger, other);
-            if (found.count(key)) continue;  // two triggers find each other twice
             const bool otherFirst = other.actsAsTrigger() && other.objectId() < trigger.objectId();
-            found.emplace(key, otherFirst ? Contact{&other, &trigger} : Contact{&trigger, &other});
+            found.emplace_back(keyOf(trigger, other), otherFirst ? Contact{&other, &trigger} : Contact{&trigger, &other});
         }
     }
-    return found;
+    // by pair, once each: two triggers find each other twice, with the same contact
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    found.erase(std::unique(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                found.end());
 }
 
 namespace {
 void notify(Entity& entity, Collider& other, bool enter) {
-    // hooks may add components; walk the ones that were there
-    std::vector<Component*> targets;
-    for (auto& c : entity.components()) targets.push_back(c.get());
-    for (Component* c : targets) {
+    // hooks may add components; walk the ones that were there (an entity has a handful)
+    constexpr std::size_t kFew = 16;
+    Component* few[kFew];
+    std::vector<Component*> many;
+    const auto& all = entity.components();
+    Component** targets = few;
+    if (all.size() > kFew) {
+        many.resize(all.size());
+        targets = many.data();
+    }
+    const std::size_t n = all.size();
+    for (std::size_t i = 0; i < n; ++i) targets[i] = all[i].get();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = targets[i];
         if (!c->created() || !c->enabled()) continue;
         if (enter)
             c->onTriggerEnter(other);
@@ -624,8 +785,14 @@ void notify(Entity& entity, Collider& other, bool enter) {
 }
 }  // namespace
 
+std::vector<std::pair<PhysicsWorld::PairKey, PhysicsWorld::Contact>>::iterator PhysicsWorld::findContact(const PairKey& key) {
+    auto it = std::lower_bound(contacts_.begin(), contacts_.end(), key,
+                               [](const auto& e, const PairKey& k) { return e.first < k; });
+    return it != contacts_.end() && it->first == key ? it : contacts_.end();
+}
+
 void PhysicsWorld::deliverLeave(const PairKey& key) {
-    auto it = contacts_.find(key);
+    auto it = findContact(key);
     if (it == contacts_.end()) return;
     const Contact gone = it->second;
     contacts_.erase(it);
@@ -634,23 +801,29 @@ void PhysicsWorld::deliverLeave(const PairKey& key) {
 }
 
 void PhysicsWorld::beforeUpdate() {
-    syncTransforms();
-    const std::map<PairKey, Contact> now = findTriggerContacts();
+    sync(true);
+    findTriggerContacts(now_);
+    auto overlapping = [&](const PairKey& key) {
+        auto it = std::lower_bound(now_.begin(), now_.end(), key, [](const auto& e, const PairKey& k) { return e.first < k; });
+        return it != now_.end() && it->first == key;
+    };
 
     // Leaves first: pairs that no longer overlap.
-    std::vector<PairKey> ended;
+    ended_.clear();
     for (auto& [key, contact] : contacts_)
-        if (!now.count(key)) ended.push_back(key);
-    for (const PairKey& key : ended) deliverLeave(key);
+        if (!overlapping(key)) ended_.push_back(key);
+    for (const PairKey& key : ended_) deliverLeave(key);
 
     // Then enters. Hooks run in between, so each pair is checked again as it comes up: a
     // collider that went away meanwhile has no enter, and a side that never heard the
-    // enter hears no leave.
-    for (const auto& [key, contact] : now) {
-        if (contacts_.count(key) || !contact.a->registered() || !contact.b->registered()) continue;
-        contacts_[key] = {contact.a, contact.b, true, false};
+    // enter hears no leave. A hook's own queries may use the scratch lists, not now_.
+    for (const auto& [key, contact] : now_) {
+        if (findContact(key) != contacts_.end() || !contact.a->registered() || !contact.b->registered()) continue;
+        auto at = std::lower_bound(contacts_.begin(), contacts_.end(), key,
+                                   [](const auto& e, const PairKey& k) { return e.first < k; });
+        contacts_.insert(at, {key, Contact{contact.a, contact.b, true, false}});
         notify(contact.a->entity(), *contact.b, true);
-        auto it = contacts_.find(key);
+        auto it = findContact(key);
         if (it == contacts_.end()) continue;
         it->second.bEntered = true;
         notify(contact.b->entity(), *contact.a, true);

@@ -6,8 +6,10 @@
 // Transforms: before every query, and before the trigger step, each registered collider
 // whose world matrix, centre or shape changed since it was last seen is moved, so a query
 // sees every move made before it. Moves come in as transform notices (only the colliders
-// that moved are looked at); centre and shape fields are plain values, so those of every
-// collider are compared, at about 2 ns per registered collider and query.
+// that moved are looked at). Centre and shape fields are plain values: a query compares
+// those of the colliders that may change in play, and the trigger step, once a frame,
+// those of every collider. Navigation-static colliders are level geometry, baked into the
+// nav mesh, so a change to their fields shows from the next frame (a move at once).
 //
 // Queries:
 // - directions need not be unit length; a zero direction, a distance of 0 or less, or a
@@ -47,6 +49,8 @@
 #include "platform/physics/colliders.h"
 #include "platform/physics/layer_mask.h"
 #include "platform/physics/raycast_hit.h"
+
+class btCollisionWorld;
 
 namespace sk {
 
@@ -103,6 +107,8 @@ public:
     // Moves the colliders that moved; every query does this itself.
     void syncTransforms();
     std::size_t colliderCount() const { return bodies_.size(); }
+    // The collision library's own world, for the benchmark that compares against it.
+    btCollisionWorld& bulletWorld();
     // Around every registered collider (empty when there is none).
     Bounds worldBounds();
 
@@ -126,11 +132,13 @@ private:
     void add(Collider& c);
     void remove(Collider& c);
     void forget(const Collider& c);
+    void sync(bool everyCollider);
     void syncBody(PhysicsBody& body, Watch& watch);
     void transformMoved(Transform& t, std::uint32_t key) override;
     void transformGone(Transform& t, std::uint32_t key) override;
     void rebuildShape(PhysicsBody& body, const ColliderShape& shape);
-    std::map<PairKey, Contact> findTriggerContacts();
+    // Every overlapping reportable pair, by key, into `found` (replaced).
+    void findTriggerContacts(std::vector<std::pair<PairKey, Contact>>& found);
     void deliverLeave(const PairKey& key);
     bool reportable(const Collider& a, const Collider& b) const;
     static PairKey keyOf(const Collider& a, const Collider& b);
@@ -139,12 +147,19 @@ private:
     std::unique_ptr<BulletState> bullet_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;  // registration order
     std::vector<Watch> watches_;
+    std::vector<std::uint32_t> changing_;  // watches_ that a query compares: not navigation-static
+    bool changingStale_ = false;
     std::vector<PhysicsBody*> moved_;  // told of a move since their last sync
     std::vector<PhysicsBody*> slots_;  // by listener key; null where free
     std::vector<std::uint32_t> freeSlots_;
     std::uint64_t nextSerial_ = 0;
     std::set<PairKey> ignored_;
-    std::map<PairKey, Contact> contacts_;
+    // Pairs inside each other, by key: a flat list that stops growing, so enters and leaves
+    // allocate nothing once it has held the most pairs a level sees at once.
+    std::vector<std::pair<PairKey, Contact>> contacts_;
+    std::vector<std::pair<PairKey, Contact>>::iterator findContact(const PairKey& key);
+    std::vector<std::pair<PairKey, Contact>> now_;  // the trigger step's scratch, kept at its size
+    std::vector<PairKey> ended_;
     std::size_t addsSinceOptimize_ = 0;
 };
 

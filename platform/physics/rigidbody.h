@@ -8,7 +8,7 @@
 
 namespace sk {
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
 public:
     bool isKinematic = false;
     float mass = 1;

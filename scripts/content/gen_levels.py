@@ -58,9 +58,10 @@ def content_files():
             for path, doc in sorted(files.items())}
 
 
-# Other rooms keep their own test prefabs under content/, gen_audio.py writes the sounds
-# and gen_models.py the models; this generator leaves them be.
-NOT_OURS = ("prefabs/kit/", "audio/", "models/")
+# Other rooms keep their own test prefabs under content/, gen_audio.py writes the sounds,
+# gen_models.py the models, and `skirmish bake-nav` writes the nav meshes baked from what
+# this generator writes; this generator leaves them be.
+NOT_OURS = ("prefabs/kit/", "audio/", "models/", "navmesh/")
 
 
 def main():

@@ -352,6 +352,21 @@ TEST_F(Levels, EveryLevelHasOneStartingPointAndKillCountEqualsItsCountedEnemies)
     }
 }
 
+TEST_F(Levels, EveryEnvironmentLoadsTheNavMeshBakedForItAtContentBuildTime) {
+    // `skirmish bake-nav` writes them; an environment changed since reads as missing here.
+    auto& nav = world().service<NavSystem>();
+    for (auto& env : gm->env) {
+        for (auto& other : gm->env) other->setActive(other.get() == env.get());
+        auto* surface = env->getComponent<NavMeshSurface>();
+        ASSERT_NE(surface, nullptr) << env->name();
+        cw.logs->clear();
+        ASSERT_NE(nav.meshOf(*surface), nullptr) << env->name();
+        EXPECT_FALSE(cw.logs->contains("baking it"))
+            << env->name() << ": run `skirmish bake-nav` and commit content/navmesh\n"
+            << cw.logs->lines().front().text;
+    }
+}
+
 TEST_F(Levels, EverySoldierStandsOnItsEnvironmentsNavMeshAndEveryWaypointAndPickupIsReachable) {
     auto& nav = world().service<NavSystem>();
     for (int m = 0; m < 4; ++m) {
@@ -363,8 +378,9 @@ TEST_F(Levels, EverySoldierStandsOnItsEnvironmentsNavMeshAndEveryWaypointAndPick
 
         auto reachable = [&](vec3 from, vec3 to, const std::string& what) {
             auto path = mesh->findPath(from, to, NavAgent::kPlaceTolerance);
-            ASSERT_TRUE(path && !path->empty()) << what << " has no path from the starting point";
-            vec3 end = path->back();
+            ASSERT_TRUE(path.status.complete() && !path.corners.empty())
+                << what << " has no path from the starting point: " << path.status.describe();
+            vec3 end = path.corners.back();
             EXPECT_LT(glm::length(vec2(end.x - to.x, end.z - to.z)), 0.5f) << what << " is not reached";
         };
         for (int i = 10 * m; i < 10 * m + 10; ++i) {

@@ -137,7 +137,10 @@ TEST_F(Combat, ASearchEndsSixSecondsAfterTheLastSightingButAHunterNeverGivesUp) 
         EXPECT_GE(now(), hidden + 6 - 0.31f);
         EXPECT_LT(now(), hidden + 6 + 0.4f);
         EXPECT_FALSE(s.ai->heardPlayer);
-        EXPECT_TRUE(s.nav->isStopped) << "stops where it stands";
+        // The search walked it to the hut's wall (the nearest reachable point): it stops
+        // there, or sets off back to its post at once.
+        EXPECT_TRUE(s.nav->isStopped || (s.nav->hasPath() && distance(s.nav->destination(), s.ai->startPosition) < 0.5f))
+            << "ends its search";
     }
 }
 

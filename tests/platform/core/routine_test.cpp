@@ -73,6 +73,38 @@ TEST_F(RoutineTest, StartRunsToTheFirstWaitThenOneStepPerWait) {
     EXPECT_EQ(steps, (std::vector<std::string>{"start@0", "next@1", "eof@1", "eof@2"}));
 }
 
+// Starts `stepper` from its update() once, in the frame given.
+class StartsInUpdate : public Component {
+public:
+    std::uint64_t inFrame = 0;
+    std::vector<std::string>* steps = nullptr;
+    void update() override {
+        if (world().clock().frameCount() == inFrame) startRoutine(stepper(*steps, world().clock()));
+    }
+};
+
+TEST_F(RoutineTest, AOneFrameWaitBegunAnywhereInAFrameResumesInTheNext) {
+    // Begun before the routines' pass of frame 3 (in an update), in it (by a routine
+    // resumed there) or after it (end of frame): never in frame 3 itself.
+    auto& starter = world->createEntity("Starter").addComponent<StartsInUpdate>();
+    starter.inFrame = 3;
+    starter.steps = &steps;
+    std::vector<std::string> fromRoutine, fromEndOfFrame;
+    auto later = [&](std::vector<std::string>& into, bool endOfFrameFirst) -> Routine {
+        co_await wait(2.5f / 60);  // due in frame 3
+        if (endOfFrameFirst) co_await endOfFrame();
+        into.push_back("begins@" + std::to_string(frame()));
+        co_await nextFrame();
+        into.push_back("next@" + std::to_string(frame()));
+    };
+    host.startRoutine(later(fromRoutine, false));
+    host.startRoutine(later(fromEndOfFrame, true));
+    frames(5);
+    EXPECT_EQ(steps, (std::vector<std::string>{"start@3", "next@4", "eof@4", "eof@5"}));
+    EXPECT_EQ(fromRoutine, (std::vector<std::string>{"begins@3", "next@4"}));
+    EXPECT_EQ(fromEndOfFrame, (std::vector<std::string>{"begins@3", "next@4"}));
+}
+
 Routine child(std::vector<std::string>& steps, float s) {
     steps.push_back("child begins");
     co_await wait(s);

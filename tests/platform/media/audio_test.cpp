@@ -81,6 +81,32 @@ TEST_F(AudioTest, PlayAndOneShotAreRecordedWithSourceTimeAndKind) {
     EXPECT_EQ(audio().countPlayed("Shot"), 1u);
 }
 
+TEST_F(AudioTest, TheRecordKeepsTheLastSoundsInOrderAndCountsEveryOne) {
+    // A long session plays without end: the record turns round instead of growing.
+    Entity& soldier = world->createEntity("Soldier");
+    Entity& gun = world->createEntity("Gun", &soldier.transform());
+    AudioSource& s = gun.addComponent<AudioSource>();
+    s.setPlayOnAwake(false);
+    const std::size_t total = 3 * AudioSystem::kKept + 7;
+    for (std::size_t i = 0; i < total; ++i) {
+        s.setVolume(static_cast<float>(i % 100) / 100);
+        s.playOneShot(i % 2 ? shot : oneSecond);
+    }
+    const auto& played = audio().played();
+    ASSERT_EQ(played.size(), AudioSystem::kKept);
+    for (std::size_t k = 0; k < played.size(); ++k) {
+        const std::size_t i = total - AudioSystem::kKept + k;  // oldest kept first
+        EXPECT_EQ(played[k].clip, i % 2 ? "Shot" : "LetsGo") << k;
+        EXPECT_FLOAT_EQ(played[k].volume, static_cast<float>(i % 100) / 100) << k;
+        EXPECT_EQ(played[k].source, "Soldier/Gun") << k;
+    }
+    EXPECT_EQ(audio().countPlayed("Shot"), total / 2);
+    EXPECT_EQ(audio().countPlayed("LetsGo"), total - total / 2);
+    audio().clearPlayed();
+    EXPECT_TRUE(audio().played().empty());
+    EXPECT_EQ(audio().countPlayed("Shot"), 0u);
+}
+
 TEST_F(AudioTest, PlayingEndsAfterTheClipLengthAtItsPitchInRealTime) {
     struct Case { float pitch; float timeScale; int framesPlaying; };
     // 1 s clip at 60 frames a second; the time scale does not stretch sound

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "tests/platform/nav/nav_fixture.h"
 
@@ -91,15 +93,42 @@ TEST_F(NavAgentTest, PlacementNeedsTheMeshCloseBelow) {
     }
 }
 
-TEST_F(NavAgentTest, UnreachableDestinationGivesNoPathAndCancelsTheOldOne) {
+TEST_F(NavAgentTest, AnUnreachableDestinationLeadsToItsNearestReachablePointAndNoneAtAllCancelsTheOldOne) {
     makeLevel(false, true);
-    NavAgent& a = agent({-5, 0, 0});
-    for (vec3 target : {vec3(40, 0, 0), vec3(0, 8, 0), vec3(0, 0, 25)}) {
+    struct Case {
+        const char* name;
+        vec3 target;
+        NavPathStatus::Kind kind;
+        vec3 end;  // where a partial path brings the agent
+    };
+    const Case cases[] = {
+        {"Island", {40, 0, 0}, NavPathStatus::Partial, {9.5f, 0, 0}},    // beyond a gap in the mesh
+        {"Roof", {3, 8, 2}, NavPathStatus::Partial, {3, 0, 2}},          // a shot heard from above
+        {"Nowhere", {0, 0, 25}, NavPathStatus::NoGoal, {}},              // far off every mesh
+    };
+    for (const Case& c : cases) {
+        NavAgent& a = agent({-5, 0, 0}, c.name);
         ASSERT_TRUE(a.setDestination({5, 0, 5}));
         frames(10);
-        EXPECT_FALSE(a.setDestination(target)) << target.x << " " << target.y << " " << target.z;
-        EXPECT_FALSE(a.hasPath());
-        EXPECT_EQ(a.remainingDistance(), 0);
+        const NavPathStatus st = a.setDestination(c.target);
+        EXPECT_EQ(st.kind, c.kind) << c.name << ": " << st.describe();
+        EXPECT_EQ(a.pathStatus().kind, c.kind) << c.name;
+        const std::string cannot = std::string(c.name) + ": NavAgent cannot move to";
+        if (c.kind == NavPathStatus::Partial) {
+            EXPECT_TRUE(st && a.hasPath()) << c.name;
+            EXPECT_LT(runUntil([&] { return !a.hasPath(); }, 600), 600) << c.name;
+            EXPECT_LT(glm::length(vec2(pos(a).x - c.end.x, pos(a).z - c.end.z)), 0.6f) << c.name;
+            EXPECT_FALSE(logs->contains(cannot)) << c.name;
+        } else {
+            EXPECT_FALSE(st) << c.name;
+            EXPECT_FALSE(a.hasPath()) << c.name;
+            EXPECT_EQ(a.remainingDistance(), 0) << c.name;
+            a.setDestination(c.target);  // orders come again and again: one line says why
+            EXPECT_EQ(logs->count(cannot + " (0.000000, 0.000000, 25.000000): no goal: no nav mesh near the goal"), 1u)
+                << c.name;
+        }
+        world->destroy(a.entity());
+        frames(1);
     }
 }
 
@@ -117,6 +146,43 @@ TEST_F(NavAgentTest, HeadOnAgentsPassWithoutOverlapping) {
     EXPECT_GT(closest, a.radius);
     EXPECT_LT(distance(pos(a), {6, 0, 0}), 0.5f);
     EXPECT_LT(distance(pos(b), {-6, 0, 0}), 0.5f);
+}
+
+TEST_F(NavAgentTest, AgentsNeverStandInsideEachOther) {
+    struct Case {
+        const char* name;
+        std::vector<vec3> starts;
+        std::optional<vec3> goal;  // every agent sent there
+    };
+    const Case cases[] = {
+        {"spawned on one spot", std::vector<vec3>(5, vec3(2, 0, 2)), std::nullopt},
+        {"spawned on one spot at the rim", std::vector<vec3>(3, vec3(9.3f, 0, 0)), std::nullopt},
+        {"sent to one point", {{-6, 0, -6}, {6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {0, 0, -7}, {0, 0, 7}}, vec3(1, 0, 1)},
+    };
+    makeLevel(false);
+    for (const Case& c : cases) {
+        std::vector<NavAgent*> crowd;
+        for (vec3 at : c.starts) crowd.push_back(&agent(at, c.name));
+        if (c.goal) {
+            for (NavAgent* a : crowd) ASSERT_TRUE(a->setDestination(*c.goal)) << c.name;
+        }
+        frames(c.goal ? 300 : 30);
+        float worst = kInfinity;  // the least gap between two agents' rims
+        for (int f = 0; f < 60; ++f) {
+            frames(1);
+            for (std::size_t i = 0; i < crowd.size(); ++i)
+                for (std::size_t j = i + 1; j < crowd.size(); ++j) {
+                    const vec3 d = pos(*crowd[i]) - pos(*crowd[j]);
+                    worst = std::min(worst, glm::length(vec2(d.x, d.z)) - crowd[i]->radius - crowd[j]->radius);
+                }
+        }
+        EXPECT_GT(worst, -0.01f) << c.name;
+        for (NavAgent* a : crowd) {
+            EXPECT_TRUE(a->isOnNavMesh()) << c.name;
+            world->destroy(a->entity());
+        }
+        frames(1);
+    }
 }
 
 TEST_F(NavAgentTest, StoppedSlowedOrPausedAgentsHoldStillAndKeepTheirPath) {

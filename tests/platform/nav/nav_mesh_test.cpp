@@ -68,19 +68,49 @@ TEST(NavMeshTest, NearestFindsOnlyMeshInsideTheBox) {
     }
 }
 
-TEST(NavMeshTest, PathOnOpenFloorIsStraightAndIslandsAreUnreachable) {
+TEST(NavMeshTest, PathOnOpenFloorIsStraightAndAnUnreachableGoalGivesThePartialPathToItsNearestPoint) {
     auto mesh = bake(Soup().quad(-10, -10, 10, 10).quad(20, -10, 30, 10));
     ASSERT_TRUE(mesh);
     const vec3 ext{1, 1, 1};
 
     auto straight = mesh->findPath({-5, 0, -5}, {5, 0, 5}, ext);
-    ASSERT_TRUE(straight);
-    ASSERT_EQ(straight->size(), 2u);
-    EXPECT_NEAR(glm::distance(straight->front(), vec3(-5, 0, -5)), 0, 0.15f);
-    EXPECT_NEAR(glm::distance(straight->back(), vec3(5, 0, 5)), 0, 0.15f);
+    ASSERT_TRUE(straight.status.complete()) << straight.status.describe();
+    ASSERT_EQ(straight.corners.size(), 2u);
+    EXPECT_NEAR(glm::distance(straight.corners.front(), vec3(-5, 0, -5)), 0, 0.15f);
+    EXPECT_NEAR(glm::distance(straight.corners.back(), vec3(5, 0, 5)), 0, 0.15f);
 
-    EXPECT_FALSE(mesh->findPath({0, 0, 0}, {25, 0, 0}, ext));  // the other island
-    EXPECT_FALSE(mesh->findPath({0, 0, 0}, {0, 8, 0}, ext));   // off the mesh
+    struct Case {
+        const char* name;
+        vec3 from, to;
+        NavPathStatus::Kind kind;
+        bool offMesh;
+        vec3 end;  // where the path ends, when there is one
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the other island", {0, 0, 0}, {25, 0, 0}, NavPathStatus::Partial, false, {9.25f, 0, 0},
+         "partial: the goal cannot be reached (Detour: partial result)"},
+        {"a roof above the floor", {0, 0, 0}, {3, 8, 0}, NavPathStatus::Partial, true, {3, 0, 0},
+         "partial: the goal is off the nav mesh"},
+        {"far off every mesh", {0, 0, 0}, {0, 0, 60}, NavPathStatus::NoGoal, false, {}, "no goal: no nav mesh near the goal"},
+        {"a start off the mesh", {0, 8, 0}, {5, 0, 5}, NavPathStatus::NoStart, false, {}, "no start: no nav mesh near the start"},
+    };
+    std::vector<vec3> corners{{1, 2, 3}};
+    for (const Case& c : cases) {
+        NavPathStatus st = mesh->findPath(c.from, c.to, ext, corners);
+        EXPECT_EQ(st.kind, c.kind) << c.name << ": " << st.describe();
+        EXPECT_EQ(st.goalOffMesh, c.offMesh) << c.name;
+        EXPECT_FALSE(st.complete()) << c.name;
+        EXPECT_NE(st.describe().find(c.says), std::string::npos) << c.name << ": " << st.describe();
+        if (c.kind == NavPathStatus::Partial) {
+            ASSERT_TRUE(st) << c.name;
+            ASSERT_GE(corners.size(), 2u) << c.name;
+            EXPECT_LT(horizontalLength(corners.back() - c.end), 0.5f) << c.name;
+        } else {
+            EXPECT_FALSE(st) << c.name;
+            EXPECT_TRUE(corners.empty()) << c.name;
+        }
+    }
 }
 
 // What the mesh looks like: every detail triangle, rounded to the centimetre.
@@ -120,13 +150,13 @@ TEST(NavMeshTest, ALevelWiderThanATileBakesInTilesThatJoin) {
     };
     // across the seams in a straight line (through a corner where four tiles meet)
     auto diagonal = mesh->findPath({-45, 0, -45}, {-5, 0, -5}, ext);
-    ASSERT_TRUE(diagonal);
-    EXPECT_NEAR(lengthOf(*diagonal), glm::distance(vec3(-45, 0, -45), vec3(-5, 0, -5)), 0.05f);
+    ASSERT_TRUE(diagonal.status.complete());
+    EXPECT_NEAR(lengthOf(diagonal.corners), glm::distance(vec3(-45, 0, -45), vec3(-5, 0, -5)), 0.05f);
     // around the wall, through the gap
     auto around = mesh->findPath({-40, 0, -10}, {-40, 0, 10}, ext);
-    ASSERT_TRUE(around);
-    EXPECT_GT(lengthOf(*around), 2 * 80.0f);
-    for (vec3 corner : *around)
+    ASSERT_TRUE(around.status.complete());
+    EXPECT_GT(lengthOf(around.corners), 2 * 80.0f);
+    for (vec3 corner : around.corners)
         if (std::abs(corner.z) < 0.5f) {
             EXPECT_GT(corner.x, 40) << "crosses the wall at x " << corner.x;
         }

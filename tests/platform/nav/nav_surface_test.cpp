@@ -89,14 +89,14 @@ TEST_F(NavSurfaceTest, PathsAndSamplesUseTheNearestOfSeveralSurfaces) {
     far.addComponent<NavMeshSurface>();
 
     auto path = nav().findPath({-5, 0, 0}, {5, 0, 0});
-    ASSERT_TRUE(path);
-    ASSERT_GE(path->size(), 3u);
+    ASSERT_TRUE(path.status.complete());
+    ASSERT_GE(path.corners.size(), 3u);
     float length = 0;
-    for (std::size_t i = 1; i < path->size(); ++i) length += distance((*path)[i - 1], (*path)[i]);
+    for (std::size_t i = 1; i < path.corners.size(); ++i) length += distance(path.corners[i - 1], path.corners[i]);
     EXPECT_GT(length, 2 * std::hypot(5.0f, 7.5f) - 0.5f);  // out round the wall's end and back
 
-    EXPECT_FALSE(nav().findPath({0, 0, 0}, {40, 1, 0}));  // meshes are not joined
-    EXPECT_TRUE(nav().findPath({38, 1, 0}, {42, 1, 2}));
+    EXPECT_EQ(nav().findPath({0, 0, 0}, {40, 1, 0}).status.kind, NavPathStatus::NoGoal);  // meshes are not joined
+    EXPECT_TRUE(nav().findPath({38, 1, 0}, {42, 1, 2}).status.complete());
 
     struct Case {
         vec3 at;
