@@ -16,12 +16,15 @@
 #include "app/desktop/controls.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/key_map.h"
+#include "app/desktop/scene_view.h"
 #include "app/desktop/sound.h"
+#include "app/desktop/ui_models.h"
 #include "app/desktop/ui_draw.h"
 #include "app/desktop/ui_layout.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
 #include "platform/kit/camera_rig_link.h"
 #include "platform/kit/player_controller.h"
 #include "platform/kit/weapon_inventory.h"
@@ -148,6 +151,9 @@ public:
         world_->service<Application>().setBackend(std::make_unique<DesktopApplicationBackend>());
         if (!options_.mute) openSound(*world_);
         scriptAdShows(*world_, options_);
+        if (Status st = models_.load(world_->service<Content>().locate("models")); !st) return st;
+        renderer_.setModels(models_);
+        scene3d_ = std::make_unique<SceneView>(models_);
         return host_.boot(*world_, options_.level);
     }
 
@@ -296,9 +302,8 @@ private:
             w.log().info("scene " + sceneShown_);
         }
 
-        effects_.update(w);
         look_ = host_.look(w);
-        environment_.update(w, look_.mode);
+        scene3d_->update(w, look_);
         vec2 size = window_.size();
         items_ = layoutUi(w, size);
         auto* ads = w.findService<ads::AdNetworks>();
@@ -325,19 +330,18 @@ private:
     void draw() {
         World& w = *world_;
         vec2 size = window_.size();
-        SceneFrame scene = collectScene(w, look_);
-        effects_.appendTo(scene, w.clock().realTime());
         const Camera* cam = Camera::main(w);
         ViewSpec view;
         if (cam) view = viewOf(*cam);
-        renderer_.draw(scene, environment_, cam ? &view : nullptr, static_cast<int>(size.x), static_cast<int>(size.y));
+        renderer_.draw(scene3d_->frame(), scene3d_->environment(), cam ? &view : nullptr, static_cast<int>(size.x),
+                       static_cast<int>(size.y), options_.render);
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
         ImGui::NewFrame();
         UiFrame ui;
         ui.window = size;
-        ui.items = items_;
+        ui.items = withoutModelImages(items_, models_);
         ui.hovered = grabbed_ || adShown() ? nullptr : buttonAt(items_, mouse_);
         ui.crosshair = crosshairShown();
         ui.ads = visibleAds_;
@@ -347,6 +351,9 @@ private:
         drawStoreNotice(w.prefs(), size);
         ImGui::Render();
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        if (!overlay_)
+            renderer_.drawUiModels(uiModels(items_, models_, w.clock().realTime()), static_cast<int>(size.x),
+                                   static_cast<int>(size.y));
     }
 
     Status takeScreenshotIfDue() {
@@ -356,6 +363,12 @@ private:
         Picture pic = renderer_.readFrame(static_cast<int>(size.x), static_cast<int>(size.y));
         if (Status st = writePng(options_.screenshot->path, pic); !st) return st;
         world_->log().info("screenshot " + options_.screenshot->path + " at " + std::to_string(runTime_) + " s");
+        const Camera* cam = Camera::main(*world_);
+        const int soldiers = cam ? scene3d_->soldiersInView(*world_, viewOf(*cam), size.x / size.y) : 0;
+        const HeldWeapon* held = scene3d_->weapon().held();
+        world_->log().info("in view: " + std::to_string(soldiers) + " soldiers, " +
+                           std::to_string(uiModels(items_, models_, 0).size()) + " models in the UI, " +
+                           (held ? held->model->name : std::string("no weapon")) + " in hand");
         return {};
     }
 
@@ -367,8 +380,8 @@ private:
 
     DesktopControls controls_;
     FocusReporter focusReporter_;
-    EnvironmentMesh environment_;
-    ShotEffects effects_;
+    ModelLibrary models_;
+    std::unique_ptr<SceneView> scene3d_;
     SceneLook look_;
     std::vector<UiItem> items_;
     ads::VisibleAds visibleAds_;

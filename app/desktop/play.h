@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "app/desktop/gl_renderer.h"
 #include "app/desktop/scene_view.h"
 #include "platform/core/status.h"
 #include "platform/core/world.h"
@@ -33,6 +34,7 @@ struct PlayOptions {
     int width = 1280;
     int height = 720;
     std::string title = "skirmish";
+    RenderOptions render;  // shadows, resolution scale
 };
 
 // What the program provides: its world and the game's side of each frame.

@@ -12,6 +12,7 @@
 #include "app/desktop/view_math.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
 #include "platform/device/application.h"
 #include "platform/kit/npc_agent.h"
 #include "platform/physics/colliders.h"
@@ -79,6 +80,7 @@ class RangeHost : public GameHost {
 public:
     std::unique_ptr<World> makeWorld() override {
         auto w = std::make_unique<World>();
+        w->service<Content>().setRoot(SKIRMISH_CONTENT_DIR);  // the models
         w->scenes().setBuildList({{"Range", buildRange}});
         return w;
     }
