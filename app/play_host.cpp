@@ -6,6 +6,7 @@
 #include "app/desktop/play.h"
 #include "app/game_setup.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/mission_extras.h"
 #include "game/flow/progress.h"
 #include "game/flow/quality_options.h"
 #include "game/npc/laser_pointer.h"
@@ -58,12 +59,18 @@ public:
         if (auto* gm = world.findObjectOfType<game::GameManager>()) look.mode = game::modeOfLevelIndex(gm->levelnum);
         for (auto* laser : world.findObjectsOfType<game::LaserPointer>())
             if (laser->PointerObject) look.markers.push_back(laser->PointerObject->transform().position());
+        // the cutscene's aircraft are models of their own, not their collision boxes
+        for (auto* cut : world.findObjectsOfType<game::GameManager1>())
+            for (auto [entity, model] : {std::pair{cut->Heli1.get(), "helicopter"}, std::pair{cut->Heli2.get(), "helicopter"},
+                                         std::pair{cut->Drone.get(), "drone"}})
+                if (entity) look.props.push_back({entity, model});
         return look;
     }
 
-    desktop::Quality quality(World& world) override {
+    void pictureOptions(World& world, desktop::RenderOptions& options) override {
         const game::QualityChoice q = game::readQuality(world.prefs());
-        return {q.shadows, static_cast<float>(q.resolutionPercent) / 100};
+        options.shadows = q.shadows;
+        options.resolutionScale = static_cast<float>(q.resolutionPercent) / 100;
     }
 
 private:

@@ -18,13 +18,15 @@
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/hud_effects.h"
 #include "app/desktop/key_map.h"
-#include "app/desktop/scaled_target.h"
+#include "app/desktop/scene_view.h"
 #include "app/desktop/sound.h"
+#include "app/desktop/ui_models.h"
 #include "app/desktop/ui_draw.h"
 #include "app/desktop/ui_layout.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
 #include "platform/device/application.h"
 #include "platform/device/desktop_application.h"
 #include "platform/kit/active_weapon.h"
@@ -190,7 +192,7 @@ public:
         frames_ = 0;
         time_ = work_ = 0;
     }
-    std::vector<std::string> lines(const Quality& q, vec2 view) const {
+    std::vector<std::string> lines(const RenderOptions& q, vec2 view) const {
         std::vector<std::string> out = lines_.empty() ? std::vector<std::string>{"measuring..."} : lines_;
         out.push_back(fmt("3D %.0f x %.0f  |  shadows ", view.x, view.y) + (q.shadows ? "on" : "off"));
         return out;
@@ -223,6 +225,9 @@ public:
         world_->service<Application>().setBackend(std::make_unique<DesktopApplicationBackend>());
         if (!options_.mute) openSound(*world_);
         scriptAdShows(*world_, options_);
+        if (Status st = models_.load(world_->service<Content>().locate("models")); !st) return st;
+        renderer_.setModels(models_);
+        scene3d_ = std::make_unique<SceneView>(models_);
         return host_.boot(*world_, options_.level);
     }
 
@@ -419,9 +424,8 @@ private:
             w.log().info("scene " + sceneShown_);
         }
 
-        effects_.update(w);
         look_ = host_.look(w);
-        environment_.update(w, look_.mode);
+        scene3d_->update(w, look_);
         hudSample_ = sampleHud(w);
         hud_.update(hudSample_, static_cast<float>(runTime_));
         vec2 size = window_.size();
@@ -480,20 +484,17 @@ private:
     void draw() {
         World& w = *world_;
         const vec2 size = window_.size();
-        const Quality quality = host_.quality(w);
-        SceneFrame scene = collectScene(w, look_);
-        effects_.appendTo(scene, w.clock().realTime());
+        RenderOptions picture = options_.render;
+        host_.pictureOptions(w, picture);
         const Camera* cam = Camera::main(w);
         ViewSpec view;
         if (cam) view = viewOf(*cam);
-        const glm::ivec2 windowPixels{static_cast<int>(size.x), static_cast<int>(size.y)};
-        const glm::ivec2 viewPixels = target_.begin(windowPixels, quality.resolutionScale);
-        renderer_.draw(scene, environment_, cam ? &view : nullptr, viewPixels.x, viewPixels.y);
-        target_.finish(windowPixels);
+        renderer_.draw(scene3d_->frame(), scene3d_->environment(), cam ? &view : nullptr, static_cast<int>(size.x),
+                       static_cast<int>(size.y), picture);
 
         UiFrame ui;
         ui.window = size;
-        ui.items = items_;
+        ui.items = withoutModelImages(items_, models_);
         ui.hovered = grabbed_ || adShown() ? nullptr : buttonAt(items_, mouse_);
         ui.pressed = pressing_ ? pressing_.get() : nullptr;
         ui.time = static_cast<float>(runTime_);
@@ -512,11 +513,17 @@ private:
         ui.ads = visibleAds_;
         ui.overlay = overlay_;
         ui.mouse = mouse_;
-        if (options_.stats) ui.stats = stats_.lines(quality, vec2(viewPixels));
+        if (options_.stats) {
+            const float scale = std::clamp(picture.resolutionScale, 0.25f, 1.0f);  // as the renderer takes it
+            ui.stats = stats_.lines(picture, glm::round(size * scale));
+        }
         batch_.begin(size);
         drawUi(batch_, ui);
         drawStoreNotice(batch_, w.prefs(), size);
         batch_.end();
+        if (!overlay_)
+            renderer_.drawUiModels(uiModels(items_, models_, w.clock().realTime()), static_cast<int>(size.x),
+                                   static_cast<int>(size.y));
     }
 
     Status takeScreenshotsDue() {
@@ -527,6 +534,12 @@ private:
             Picture pic = renderer_.readFrame(static_cast<int>(size.x), static_cast<int>(size.y));
             if (Status st = writePng(shot.path, pic); !st) return st;
             world_->log().info("screenshot " + shot.path + " at " + std::to_string(runTime_) + " s");
+            const Camera* cam = Camera::main(*world_);
+            const int soldiers = cam ? scene3d_->soldiersInView(*world_, viewOf(*cam), size.x / size.y) : 0;
+            const HeldWeapon* held = scene3d_->weapon().held();
+            world_->log().info("in view: " + std::to_string(soldiers) + " soldiers, " +
+                               std::to_string(uiModels(items_, models_, 0).size()) + " models in the UI, " +
+                               (held ? held->model->name : std::string("no weapon")) + " in hand");
         }
         return {};
     }
@@ -540,11 +553,10 @@ private:
 
     DesktopControls controls_;
     FocusReporter focusReporter_;
-    EnvironmentMesh environment_;
-    ShotEffects effects_;
+    ModelLibrary models_;
+    std::unique_ptr<SceneView> scene3d_;
     HudEffects hud_;
     HudSample hudSample_;
-    ScaledTarget target_;
     FrameStats stats_;
     SceneLook look_;
     std::vector<UiItem> items_;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/gl_renderer.h"
 #include "app/desktop/scene_view.h"
 #include "platform/core/status.h"
 #include "platform/core/world.h"
@@ -37,12 +38,7 @@ struct PlayOptions {
     int width = 1280;
     int height = 720;
     std::string title = "skirmish";
-};
-
-// The player's picture quality (the Settings panel), as the window applies it.
-struct Quality {
-    bool shadows = true;
-    float resolutionScale = 1;  // of the window's size, for the 3D view; the UI stays sharp
+    RenderOptions render;  // shadows, resolution scale: where the game's own choice does not stand
 };
 
 // What the program provides: its world and the game's side of each frame.
@@ -59,8 +55,9 @@ public:
     virtual void beforeFrame(World&) {}
     // What the window cannot learn from the engine layer: the mode's colours, laser dots.
     virtual SceneLook look(World&) { return {}; }
-    // What the player chose for the picture; read every frame, so a change shows at once.
-    virtual Quality quality(World&) { return {}; }
+    // The player's choices for the picture (the Settings panel's shadows and resolution
+    // scale) written over the window's own; asked every frame, so a change shows at once.
+    virtual void pictureOptions(World&, RenderOptions&) {}
 };
 
 // Runs until the window closes, the game quits, quitAfter is reached or (without it) the

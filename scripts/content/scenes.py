@@ -444,15 +444,17 @@ def convoy_route(place, i):
 
 
 def cutscene_scene():
-    def shot(name, clip, pos, size):
+    # each shot frames its aircraft from the camera above the field
+    def shot(name, clip, pos, size, yaw):
         return entity(name, [comp("AudioSource", {"clip": clip, "loop": True, "playOnAwake": True, "spatialBlend": 1}),
-                             comp("BoxCollider", {"size": vec(*size)})], position=pos, active=False)
+                             comp("BoxCollider", {"size": vec(*size)})], position=pos, rotation=(0, yaw, 0),
+                      active=False)
     return {"entities": [
         entity("Cutscene Camera", [comp("Camera", {"fieldOfView": 50})], tag="MainCamera", position=(0, 12, -30),
                rotation=(15, 0, 0)),
-        entity("Shots", children=[shot("Heli 1", "heli_rotor", (-20, 25, 10), (3, 3, 12)),
-                                  shot("Heli 2", "heli_rotor", (15, 18, 5), (3, 3, 12)),
-                                  shot("Drone", "drone_hum", (0, 8, 0), (1, 0.3, 1))]),
+        entity("Shots", children=[shot("Heli 1", "heli_rotor", (-2, 8, -6), (3, 3, 12), 70),
+                                  shot("Heli 2", "heli_rotor", (3, 9.5, -9), (3, 3, 12), -130),
+                                  shot("Drone", "drone_hum", (0, 10.3, -24), (1, 0.3, 1), 25)]),
         entity("Music", [comp("AudioSource", {"clip": "music_cutscene", "playOnAwake": True})]),
         entity("Cutscene Director", [comp("GameManager1", {"Heli1": "Shots/Heli 1", "Heli2": "Shots/Heli 2",
                                                            "Drone": "Shots/Drone"})]),

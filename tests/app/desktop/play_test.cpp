@@ -16,6 +16,7 @@
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
 #include "app/desktop/ui_draw.h"
+#include "platform/core/scene_file.h"
 #include "platform/device/application.h"
 #include "platform/kit/input_mapper.h"
 #include "platform/kit/npc_agent.h"
@@ -88,6 +89,7 @@ class RangeHost : public GameHost {
 public:
     std::unique_ptr<World> makeWorld() override {
         auto w = std::make_unique<World>();
+        w->service<Content>().setRoot(SKIRMISH_CONTENT_DIR);  // the models
         w->scenes().setBuildList({{"Range", buildRange}});
         return w;
     }
@@ -100,12 +102,12 @@ public:
         if (each) each(w, frames);
         if (quitAtFrame && frames == quitAtFrame) w.service<Application>().quit();
     }
-    Quality quality(World&) override { return picture; }
+    void pictureOptions(World&, RenderOptions& options) override { options = picture; }
 
     std::optional<int> bootedLevel;
     int frames = 0;
     int quitAtFrame = 0;
-    Quality picture;
+    RenderOptions picture;
     std::function<void(World&, int frame)> each;
 };
 

@@ -10,6 +10,7 @@
 #include "app/desktop/png.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
 
 // The X and Mesa libraries keep a few allocations to the end (see play_test.cpp).
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -38,6 +39,7 @@ public:
         WorldOptions options;
         options.prefs = std::make_unique<Disk>(diskFull_);
         auto w = std::make_unique<World>(std::move(options));
+        w->service<Content>().setRoot(SKIRMISH_CONTENT_DIR);  // the models the window loads
         w->scenes().setBuildList({{"Range", [](World& world) {
                                       Entity& cam = world.createEntity("Main Camera");
                                       cam.setTag("MainCamera");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "app/desktop/ad_overlay.h"
-#include "app/desktop/scaled_target.h"
 #include "app/desktop/ui_draw.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
@@ -156,15 +155,6 @@ TEST(StatsRect, TheReadoutMeetsNoBannerSlot) {
             for (ads::AdSize size : {ads::AdSize::banner(), ads::AdSize::mediumRectangle()})
                 EXPECT_FALSE(meets(stats, bannerRect(p, size, window))) << toString(p) << " at " << window.x;
     }
-}
-
-TEST(ScaledTarget, TheViewShrinksWithTheScaleButNeverToNothing) {
-    EXPECT_EQ(ScaledTarget::scaledSize({1280, 720}, 1), glm::ivec2(1280, 720));
-    EXPECT_EQ(ScaledTarget::scaledSize({1280, 720}, 0.75f), glm::ivec2(960, 540));
-    EXPECT_EQ(ScaledTarget::scaledSize({1280, 720}, 0.5f), glm::ivec2(640, 360));
-    EXPECT_EQ(ScaledTarget::scaledSize({1280, 720}, 0.01f), glm::ivec2(320, 180)) << "a quarter at least";
-    EXPECT_EQ(ScaledTarget::scaledSize({1280, 720}, 7), glm::ivec2(1280, 720)) << "never larger than the window";
-    EXPECT_EQ(ScaledTarget::scaledSize({2, 1}, 0.5f), glm::ivec2(1, 1));
 }
 
 }  // namespace
