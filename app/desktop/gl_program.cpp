@@ -19,8 +19,7 @@ std::string infoLog(GLuint object, bool program) {
     return log.empty() ? std::string("(the driver gave no reason)") : log;
 }
 
-Result<GLuint> compile(GLenum stage, std::string_view body, GlslDialect dialect) {
-    const std::string source = shaderSource(body, dialect);
+Result<GLuint> compile(GLenum stage, const std::string& source) {
     const char* text = source.c_str();
     GLuint shader = glCreateShader(stage);
     glShaderSource(shader, 1, &text, nullptr);
@@ -35,12 +34,17 @@ Result<GLuint> compile(GLenum stage, std::string_view body, GlslDialect dialect)
 
 }  // namespace
 
-std::string shaderSource(std::string_view body, GlslDialect dialect) {
-    // ES has no default float precision in fragment shaders; desktop GLSL accepts the line
-    // and ignores it, but it is left out there so the desktop source stays the plain one.
-    std::string head = dialect == GlslDialect::Es300 ? "#version 300 es\nprecision highp float;\n" : "#version 330 core\n";
-    return head + std::string(body);
+const char* glslPrelude(GlslDialect dialect) {
+    // ES has no default precision for floats in fragment shaders, nor for these samplers
+    // anywhere; desktop GLSL would accept the lines and ignore them, but they are left out
+    // there so the desktop source stays the plain one.
+    if (dialect == GlslDialect::Es300)
+        return "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+               "precision mediump sampler2DArray;\nprecision highp sampler2DShadow;\n";
+    return "#version 330 core\n";
 }
+
+std::string shaderSource(std::string_view body, GlslDialect dialect) { return glslPrelude(dialect) + std::string(body); }
 
 GlProgram::~GlProgram() {
     if (id_) glDeleteProgram(id_);
@@ -56,10 +60,15 @@ GlProgram& GlProgram::operator=(GlProgram&& other) noexcept {
 
 Result<GlProgram> GlProgram::build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody,
                                    GlslDialect dialect) {
+    return link(name, shaderSource(vertexBody, dialect), shaderSource(fragmentBody, dialect));
+}
+
+Result<GlProgram> GlProgram::link(std::string_view name, const std::string& vertexSource,
+                                  const std::string& fragmentSource) {
     const std::string what(name);
-    Result<GLuint> vs = compile(GL_VERTEX_SHADER, vertexBody, dialect);
+    Result<GLuint> vs = compile(GL_VERTEX_SHADER, vertexSource);
     if (!vs) return Status::error(what + " vertex shader: " + vs.error());
-    Result<GLuint> fs = compile(GL_FRAGMENT_SHADER, fragmentBody, dialect);
+    Result<GLuint> fs = compile(GL_FRAGMENT_SHADER, fragmentSource);
     if (!fs) {
         glDeleteShader(*vs);
         return Status::error(what + " fragment shader: " + fs.error());

@@ -37,7 +37,10 @@ constexpr GlslDialect nativeDialect() {
 #endif
 }
 
-// The body with its dialect's version line (and precision line) in front.
+// What goes in front of every shader: the version line, and on ES the default precisions
+// (floats, ints and the samplers the renderer uses) that desktop GLSL does without.
+const char* glslPrelude(GlslDialect dialect);
+// The body with its dialect's prelude in front.
 std::string shaderSource(std::string_view body, GlslDialect dialect);
 
 class GlProgram {
@@ -52,6 +55,11 @@ public:
     // Compiles both stages and links them. Needs a current context of the dialect's kind.
     static Result<GlProgram> build(std::string_view name, std::string_view vertexBody, std::string_view fragmentBody,
                                    GlslDialect dialect = nativeDialect());
+    // The same for sources that carry their prelude already (shaderSource's output).
+    static Result<GlProgram> link(std::string_view name, const std::string& vertexSource,
+                                  const std::string& fragmentSource);
+    // Hands the program over to a caller that deletes it itself.
+    GLuint release() { return std::exchange(id_, 0); }
 
     GLuint id() const { return id_; }
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }

@@ -1,8 +1,5 @@
 #include "app/desktop/gl_renderer.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/gl.h>
-#include <GL/glext.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +10,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "app/desktop/gl_program.h"
 #include "app/desktop/materials.h"
 #include "app/desktop/shaders.h"
 
@@ -23,44 +21,6 @@ namespace {
 constexpr int kMaxNodes = 24;
 constexpr double kHandDepth = 0.02;  // the slice of the depth range the weapon in hand owns
 static_assert(kPatternCount <= 24, "the lit shader's uBump holds 24 patterns");
-
-unsigned compile(GLenum kind, const std::string& source, std::string& error) {
-    unsigned s = glCreateShader(kind);
-    const char* text = source.c_str();
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        error = log;
-    }
-    return s;
-}
-
-Status link(unsigned& program, const ShaderSource& source) {
-    std::string error;
-    const std::string& name = source.name;
-    unsigned vs = compile(GL_VERTEX_SHADER, source.vertex, error);
-    if (!error.empty()) return Status::error(name + " vertex shader: " + error);
-    unsigned fs = compile(GL_FRAGMENT_SHADER, source.fragment, error);
-    if (!error.empty()) return Status::error(name + " fragment shader: " + error);
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    int ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        return Status::error(name + " shader link: " + log);
-    }
-    return {};
-}
 
 // The six planes of a view-projection, for a box test.
 struct Frustum {
@@ -143,8 +103,11 @@ Status GlRenderer::init() {
     const std::vector<ShaderSource> sources = shaderSources(kShaderDialect);
     Program* programs[] = {&lit_, &depth_, &sky_, &effects_, &scope_};
     static_assert(std::size(programs) == static_cast<std::size_t>(ShaderProgram::Count));
-    for (std::size_t i = 0; i < sources.size(); ++i)
-        if (Status s = link(programs[i]->id, sources[i]); !s) return s;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        auto program = GlProgram::link(sources[i].name, sources[i].vertex, sources[i].fragment);
+        if (!program) return program.status();
+        programs[i]->id = program->release();
+    }
 
     // the patterns, made here rather than shipped
     glGenTextures(1, &patterns_);

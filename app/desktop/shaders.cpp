@@ -270,17 +270,10 @@ void main() {
 }
 )";
 
-const char* prelude(ShaderDialect d) {
-    if (d == ShaderDialect::Es300)
-        return "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-               "precision mediump sampler2DArray;\nprecision highp sampler2DShadow;\n";
-    return "#version 330 core\n";
-}
-
 }  // namespace
 
 std::vector<ShaderSource> shaderSources(ShaderDialect dialect) {
-    const std::string p = prelude(dialect), common = kVertexCommon, air = kAtmosphere;
+    const std::string p = glslPrelude(dialect), common = kVertexCommon, air = kAtmosphere;
     return {
         {"lit", p + common + kLitVertex, p + air + kLitFragment},
         {"shadow", p + common + kDepthVertex, p + kDepthFragment},

@@ -6,16 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop/gl_program.h"
+
 namespace sk::desktop {
 
-enum class ShaderDialect { Desktop330, Es300 };
+// The dialects and the prelude of each are gl_program's, shared with the 2D batch.
+using ShaderDialect = GlslDialect;
 
 // The dialect this build compiles its shaders in: the one switch a browser build flips.
-#ifdef SKIRMISH_GLES
-inline constexpr ShaderDialect kShaderDialect = ShaderDialect::Es300;
-#else
-inline constexpr ShaderDialect kShaderDialect = ShaderDialect::Desktop330;
-#endif
+inline constexpr ShaderDialect kShaderDialect = nativeDialect();
 
 // The programs, in this order.
 enum class ShaderProgram { Lit, Shadow, Sky, Effects, Scope, Count };
