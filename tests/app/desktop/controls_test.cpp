@@ -169,6 +169,7 @@ TEST_F(WheelTest, ScrollIsOneFrameOnTheTouchAxisAndATapOfTheWheelKey) {
     EXPECT_EQ(world->service<TouchAxes>().get(kScrollAxis), 2);
     EXPECT_TRUE(d.backend()->held(Action::NextWeapon));
     frames(1);
+    d.backend()->consumed();  // the frame's sample took the tap
     d.afterStep();
     EXPECT_FALSE(d.backend()->held(Action::NextWeapon));
     d.beforeStep(*world, 1.0f / 60);
