@@ -130,7 +130,7 @@ std::vector<std::string> dispatcherNames(World& world) {
 }
 
 // One word that names something of the game.
-Status checkName(World& world, const StaticsTable& statics, const Command& c, const scenario::Slot& slot,
+Status checkName(World& world, const game::Statics& statics, const Command& c, const scenario::Slot& slot,
                  const std::string& word) {
     switch (slot.game) {
     case GameName::None: return {};
@@ -183,7 +183,7 @@ Status checkName(World& world, const StaticsTable& statics, const Command& c, co
 }  // namespace
 
 Status ScenarioHost::checkNames(World& world, const scenario::Scenario& s) {
-    const StaticsTable statics = gameStatics();
+    const game::Statics& statics = gameStatics();
     for (const Command& c : s.commands)
         for (std::size_t i = 0; i < c.args.size() && i < c.slots.size(); ++i)
             if (Status st = checkName(world, statics, c, *c.slots[i], c.args[i]); !st) return st;
@@ -461,10 +461,9 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
     }
     case Verb::ExpectStatic: {
         const std::string name = c.word("NAME"), want = c.word("VALUE");
-        const StaticsTable statics = gameStatics();
-        const auto* read = statics.find(name);
-        if (!read) fail(failures, c, name + " = " + want, "no such static");
-        else if (Json v = (*read)(); !sameValue(v, want)) fail(failures, c, name + " = " + want, shown(v));
+        const game::StaticEntry* entry = gameStatics().find(name);
+        if (!entry) fail(failures, c, name + " = " + want, "no such static");
+        else if (Json v = entry->read(); !sameValue(v, want)) fail(failures, c, name + " = " + want, shown(v));
         return;
     }
     case Verb::ExpectAd: {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "game/progress/statics.h"
 #include "platform/ads/app_state.h"
 #include "platform/ads/primary_network.h"
 #include "platform/ads/secondary_network.h"
@@ -182,6 +183,8 @@ private:
     void LoadRewarded();
 
     inline static sk::Ref<ADManager> _instance;
+    // _instance in the one registry of statics; only this class reaches it.
+    static const StaticsEntries statics_;
 
     std::shared_ptr<sk::ads::BannerView> bannerSmartTop, bannerBottomLeftSmall, bannerBottomRightSmall,
         bannerTopRightLarge, bannerTopLeftLarge, bannerBottomRightLarge, bannerBottomLeftLarge, bannerTopLeftSmall,

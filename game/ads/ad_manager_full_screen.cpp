@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "game/ads/ad_manager.h"
+#include "game/progress/keys.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/world.h"
 
@@ -122,7 +123,7 @@ void ADManager::RegisterAppOpenEvents(AppOpenAd& ad) {
 // ---- shows ---------------------------------------------------------------------------------
 
 void ADManager::ShowPrimaryInterstitial() {
-    if (world().prefs().getInt("RemoveAD", 0) != 0) return;
+    if (world().prefs().getInt(keys::RemoveAD, 0) != 0) return;
     if (interstitialAd && interstitialAd->canShowAd()) {
         interstitialAd->show();
         return;

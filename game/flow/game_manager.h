@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/progress/statics.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -120,5 +121,13 @@ private:
 // The countdown's "0 0" pattern: two digit places with a space between them (4 reads
 // "0 4", 45 reads "4 5"); a value past 99 puts its extra digits in front.
 std::string formatTwoPlaces(int value);
+
+// The mission's shared state in the one registry of statics.
+inline const StaticsEntries kGameManagerStatics{
+    {"GameManager.enemiesleft", GameManager::enemiesleft},
+    {"GameManager.HeadSho", GameManager::HeadSho},
+    {"GameManager.isFail", GameManager::isFail},
+    {"GameManager.m_startTimer", GameManager::m_startTimer},
+};
 
 }  // namespace game

@@ -4,7 +4,7 @@
 
 #include "app/autopilot/autopilot.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/statics.h"
+#include "game/progress/statics.h"
 #include "platform/core/scene.h"
 #include "platform/kit/player_controller.h"
 #include "tests/app/autopilot/game_fixture.h"
@@ -18,8 +18,8 @@ using sk::app::AutopilotPlan;
 
 class AutopilotTest : public sk::testing::WorldTest {
 protected:
-    AutopilotTest() { game::resetFlowStatics(); }
-    ~AutopilotTest() override { game::resetFlowStatics(); }
+    AutopilotTest() { game::resetStatics(); }
+    ~AutopilotTest() override { game::resetStatics(); }
 
     void boot(const GameLayout& layout) {
         setUpGame(*world, layout);
@@ -99,7 +99,7 @@ TEST_F(AutopilotTest, GivesUpWithTheReasonWhenItCannotGoOn) {
     for (const Case& c : {Case{"locked", 5, {}, 0, "level 5 is locked"},
                           Case{"lost", 1, tooShort, 3, "level 1 lost 3 times"}}) {
         SCOPED_TRACE(c.name);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         boot(c.layout);
         AutopilotPlan plan;
@@ -137,7 +137,7 @@ TEST_F(AutopilotTest, WinsHardFightsOnTheFirstTry) {
     hu.enemyDamage = 20;
     for (const Case& c : {Case{"square", square}, Case{"hunted", hunted}}) {
         SCOPED_TRACE(c.name);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         boot(c.layout);
         Autopilot pilot;

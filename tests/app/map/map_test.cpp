@@ -9,7 +9,7 @@
 #include "app/map/png_writer.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
-#include "game/flow/statics.h"
+#include "game/progress/statics.h"
 #include "platform/core/scene.h"
 #include "tests/app/autopilot/game_fixture.h"
 #include "tests/support/world_fixture.h"
@@ -55,8 +55,8 @@ TEST(PngWriter, WritesAPictureThatInflatesBackToItsRows) {
 
 class MapPicture : public sk::testing::WorldTest {
 protected:
-    MapPicture() { game::resetFlowStatics(); }
-    ~MapPicture() override { game::resetFlowStatics(); }
+    MapPicture() { game::resetStatics(); }
+    ~MapPicture() override { game::resetStatics(); }
 
     // Level 1 of the fixture entered directly, as `skirmish map` enters it.
     void enterLevel(const GameLayout& layout) {
