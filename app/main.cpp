@@ -208,8 +208,13 @@ int main(int argc, char** argv) {
                              ->check(CLI::Range(1, 40));
     playCmd->add_flag("--autopilot", playArgs.autopilot, "let the autopilot play");
     playCmd->add_flag("--mute", playArgs.mute, "play without sound: no audio device is opened");
-    playCmd->add_option("--screenshot-at", shot, "SECONDS FILE.png: save the frame at that time")->expected(2);
+    playCmd->add_option("--screenshot-at", shot,
+                        "SECONDS FILE.png: save the frame at that time (may be given several times; the run "
+                        "ends after the last one unless --quit-after says otherwise)")
+        ->expected(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     auto* quitOpt = playCmd->add_option("--quit-after", quitAfter, "end the run after SECONDS");
+    playCmd->add_flag("--stats", playArgs.stats, "draw the frame time and frames per second");
 
     try {
         app.parse(argc, argv);
@@ -225,13 +230,12 @@ int main(int argc, char** argv) {
         if (*playCmd) {
             fileFrom(playPrefsOpt, playArgs.prefsPath, "the player's store");
             if (playLevelOpt->count()) playArgs.level = playLevel;
-            if (!shot.empty()) {
+            for (std::size_t i = 0; i + 1 < shot.size(); i += 2) {
                 double at = 0;
-                if (!sk::scenario::parseFloat(shot[0], at) || at < 0)
-                    throw BadArgument{"--screenshot-at wants SECONDS FILE.png, not '" + shot[0] + "'"};
-                if (shot[1].empty()) throw BadArgument{"--screenshot-at needs a file name after the seconds"};
-                playArgs.screenshotAt = at;
-                playArgs.screenshotPath = shot[1];
+                if (!sk::scenario::parseFloat(shot[i], at) || at < 0)
+                    throw BadArgument{"--screenshot-at wants SECONDS FILE.png, not '" + shot[i] + "'"};
+                if (shot[i + 1].empty()) throw BadArgument{"--screenshot-at needs a file name after the seconds"};
+                playArgs.screenshots.push_back({at, shot[i + 1]});
             }
             if (quitOpt->count()) playArgs.quitAfter = secondsFrom("--quit-after", quitAfter);
             return sk::app::play(playArgs);

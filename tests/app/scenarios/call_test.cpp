@@ -41,7 +41,7 @@ std::string fingerprint(World& world, const CaptureSink& log) {
 const std::map<std::string, std::string> kArguments = {
     {"Menu_Function", "Play"},   {"CarSelFun", "Left"},        {"Selection1", "Select"},
     {"Level_Selection_Fun", "1"}, {"gunselectionFunction", "2"}, {"Calendar_Function", "Claim"},
-    {"Game_Function", "Pause"},  {"LinkClicks", "FaceBook"},
+    {"Game_Function", "Pause"},  {"LinkClicks", "FaceBook"},      {"Quality_Function", "Shadows"},
 };
 
 // Operations that change nothing where they are called here, as the game means them to.
