@@ -55,7 +55,7 @@ void registerGameTypes(TypeRegistry& types) {
     registerKitTypes(types);
     registerCalendarTypes(types);
     game::registerFlowTypes(types);
-    ::registerCameraTypes(types);
+    game::registerCameraTypes(types);
     game::registerAdsTypes(types);
     game::registerNpcTypes(types);
 }

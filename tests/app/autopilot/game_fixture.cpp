@@ -250,7 +250,7 @@ Status buildGameplay(World& w, const GameLayout& layout) {
 void setUpGame(World& world, const GameLayout& layout) {
     flowtest::registerFlow(world);
     game::registerNpcTypes(world.types());
-    registerCameraTypes(world.types());
+    game::registerCameraTypes(world.types());
     game::registerAdsTypes(world.types());
     world.scenes().setBuildList({{"Splash",
                                   [](World& w) {
