@@ -106,6 +106,10 @@ public:
             .field("TrollyLink", &T::TrollyLink);
     }
 
+    // The kills of the level being played: its KillCount entry less the enemies left, as
+    // the end panels show them (0, and an error logged, when the list has no such entry).
+    int killsOfLevel() const;
+
 private:
     bool levelSwitchedOn = false;  // set-up found the chosen level's content
     bool failurePaid = false;      // stands in for an active Failed_Panel when the scene has none
@@ -114,7 +118,6 @@ private:
     void reportMissingScenery();
     void stopForPanel(sk::Entity* panel);
     std::int64_t missionReward() const;
-    int killsOfLevel() const;
     void openLink(const std::string& url);
 };
 
