@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace sk::desktop {
 namespace {
 
@@ -33,6 +35,27 @@ TEST(PictureStats, CountsTheDistinctColoursOfARegion) {
         SCOPED_TRACE(c.region.x);
         EXPECT_EQ(distinctColours(p, c.region), c.colours);
     }
+}
+
+Picture gradient(int w, int h, int channels) {
+    Picture p{w, h, channels, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < channels; ++c) p.pixels.push_back(static_cast<std::uint8_t>(x * 40 + y * 90 + c * 7));
+    return p;
+}
+
+TEST(PictureStats, ScreenshotCheckWantsTheWindowSizeAndMoreThanOneColour) {
+    auto dir = std::filesystem::path(::testing::TempDir());
+    std::string varied = (dir / "varied.png").string(), flat = (dir / "flat.png").string();
+    ASSERT_TRUE(writePng(varied, gradient(8, 6, 4)));
+    Picture plain{8, 6, 3, std::vector<std::uint8_t>(8 * 6 * 3, 77)};
+    ASSERT_TRUE(writePng(flat, plain));
+
+    EXPECT_TRUE(checkScreenshot(varied, 8, 6));
+    EXPECT_NE(checkScreenshot(varied, 1280, 720).message().find("8x6"), std::string::npos);
+    EXPECT_NE(checkScreenshot(flat, 8, 6).message().find("flat"), std::string::npos);
+    EXPECT_FALSE(checkScreenshot((dir / "missing.png").string(), 8, 6));
 }
 
 }  // namespace
