@@ -115,7 +115,8 @@ TEST_F(AutopilotTest, GivesUpWithTheReasonWhenItCannotGoOn) {
 
 // Fights lost to careless play, each to be won on the first try. Two tough soldiers across
 // an open square that come and fire hard from close by fall in time only to shots the
-// crosshair really puts on the head or chest. A reinforcement, out of the mission's count,
+// crosshair really puts on the head or chest (the shipped pistol's sixty rounds hold little
+// more than their hit points). A reinforcement, out of the mission's count,
 // runs at the player's back while the counted soldier is a long walk off: it has to be
 // turned on and shot.
 TEST_F(AutopilotTest, WinsHardFightsOnTheFirstTry) {
@@ -127,7 +128,7 @@ TEST_F(AutopilotTest, WinsHardFightsOnTheFirstTry) {
     LevelLayout& sq = square.levels[1];
     sq.floor = 80;
     sq.enemies = {{-6, 0, 25}, {6, 0, 25}};
-    sq.enemyHitPoints = 1000;
+    sq.enemyHitPoints = 600;
     sq.enemyDamage = 12;
     GameLayout hunted;
     LevelLayout& hu = hunted.levels[1];

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_setup.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/register.h"
 #include "game/camera/camera_control.h"
@@ -35,6 +36,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "tests/game/flow/menu_scene.h"
+#include "tests/support/shipped_player.h"
 #include "tests/support/soldier_animator.h"
 
 namespace autotest {
@@ -129,52 +131,6 @@ void gameButton(World& w, Entity& gm, Transform* parent, const std::string& key)
     b.onClick.push_back(binding);
 }
 
-Entity& playerRig(World& w) {
-    Entity& rig = w.createEntity("Player_FPS");
-    rig.setActive(false);
-    Entity& player = w.createEntity("Player", &rig.transform());
-    player.setTag("Player");
-    player.transform().setLocalPosition({0, 1, 0});
-    auto& capsule = player.addComponent<CapsuleCollider>();
-    capsule.radius = 0.4f;
-    capsule.height = 2;
-    player.addComponent<InputMapper>();
-    auto& motor = player.addComponent<PlayerMotor>();
-    motor.rootObj = &rig;
-    auto& controller = player.addComponent<game::GamePlayerController>();
-    controller.reloadSceneAfterFade = false;
-    controller.cash_bonus = 25;
-    player.addComponent<IronSights>();
-    Entity& lean = w.createEntity("Lean Point", &player.transform());
-    lean.transform().setLocalPosition({0, 0.8f, 0});
-    motor.leanObj = &lean.transform();
-
-    Entity& pivot = w.createEntity("Camera Rig", &rig.transform());
-    pivot.transform().setLocalPosition({0, 1.8f, 0});
-    pivot.addComponent<MouseLook>();
-    pivot.addComponent<CameraWeaponAnimator>();
-    Entity& camera = w.createEntity("Main Camera", &pivot.transform());
-    camera.setTag("MainCamera");
-    camera.addComponent<Camera>();
-    camera.addComponent<Animator>();
-    camera.addComponent<CameraControl>().playerObj = &player;
-
-    Entity& weapons = w.createEntity("Weapons", &camera.transform());
-    controller.weaponObj = &weapons;
-    weapons.addComponent<GunSway>();
-    weapons.addComponent<game::GameWeaponInventory>();
-    Entity& pistol = w.createEntity("Pistol", &weapons.transform());
-    auto& p = pistol.addComponent<game::GameActiveWeapon>();
-    p.damage = 15;
-    p.fireRate = 0.25f;
-    p.automatic = false;
-    p.bulletsPerClip = p.bulletsLeft = 12;
-    p.ammo = 48;
-    Entity& rifle = w.createEntity("Rifle", &weapons.transform());
-    rifle.addComponent<game::GameActiveWeapon>();
-    return rig;
-}
-
 Ref<Text> label(World& w, const std::string& name, Transform* parent) {
     return &w.createEntity(name, parent).addComponent<Text>();
 }
@@ -203,7 +159,9 @@ Status buildGameplay(World& w, const GameLayout& layout) {
         gm.env.push_back(&e);
         gm.SS.push_back(clip(w, "Music" + std::to_string(m)));
     }
-    gm.Player_FPS = &playerRig(w);
+    Result<sk::testing::ShippedPlayer> player = sk::testing::loadShippedPlayer(w);
+    if (!player) return player.status();
+    gm.Player_FPS = player->player;
 
     Entity& canvas = w.createEntity("Canvas");
     Transform* c = &canvas.transform();
@@ -249,9 +207,8 @@ Status buildGameplay(World& w, const GameLayout& layout) {
 
 void setUpGame(World& world, const GameLayout& layout) {
     flowtest::registerFlow(world);
-    game::registerNpcTypes(world.types());
-    game::registerCameraTypes(world.types());
-    game::registerAdsTypes(world.types());
+    sk::app::registerGameTypes(world.types());  // all the shipped prefabs name
+    ASSERT_TRUE(sk::testing::useShippedContent(world));
     world.scenes().setBuildList({{"Splash",
                                   [](World& w) {
                                       w.createEntity("ADManager").addComponent<game::ADManager>();
