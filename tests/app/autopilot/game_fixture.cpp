@@ -18,6 +18,7 @@
 #include "game/npc/register.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
 #include "platform/kit/cam_weap_anims.h"
 #include "platform/kit/gun_sway.h"
 #include "platform/kit/input_mapper.h"
@@ -36,8 +37,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "tests/game/flow/menu_scene.h"
-#include "tests/support/shipped_player.h"
-#include "tests/support/soldier_animator.h"
+#include "tests/support/player_rig.h"
 
 namespace autotest {
 
@@ -60,36 +60,20 @@ Entity& box(World& w, const std::string& name, Transform* parent, const Box& b) 
     return e;
 }
 
-void soldier(World& w, Transform* level, vec3 feet, const LevelLayout& layout, int index, bool hunter = false) {
-    Entity& e = w.createEntity((hunter ? "Hunter" : "Soldier") + std::to_string(index), level);
-    if (!hunter) e.setTag("Finish");
-    e.transform().setPositionAndRotation(feet, eulerToQuat({0, 180, 0}));
-    e.addComponent<Rigidbody>().isKinematic = true;
-    e.addComponent<NavAgent>();
-    e.addComponent<Animator>().setController(sk::testing::soldierAnimatorController());
-    e.addComponent<game::NPCAttack>().damage = layout.enemyDamage;
-    auto& receiver = e.addComponent<game::CharacterDamage>();
-    receiver.scorepoint = layout.scorepoint;
-    receiver.hitPoints = layout.enemyHitPoints;
-
-    Entity& body = w.createEntity("Body", &e.transform());
-    body.transform().setLocalPosition({0, 1.2f, 0});
-    body.addComponent<BoxCollider>().size = vec3(0.6f, 0.7f, 0.4f);
-    body.addComponent<game::BodyPartDamage>();
-    Entity& legs = w.createEntity("Legs", &e.transform());
-    legs.transform().setLocalPosition({0, 0.43f, 0});
-    legs.addComponent<BoxCollider>().size = vec3(0.5f, 0.85f, 0.3f);
-    legs.addComponent<game::BodyPartDamage>().damageMultiplier = 0.6f;
-    Entity& head = w.createEntity("Head", &e.transform());
-    head.transform().setLocalPosition({0, 1.7f, 0});
-    head.addComponent<SphereCollider>().radius = 0.15f;
-    auto& headPart = head.addComponent<game::BodyPartDamage>();
-    headPart.damageMultiplier = 3;
-    headPart.headshotSound = clip(w, "HeadshotSound");
-
-    auto& ai = e.addComponent<game::AI>();
-    ai.factionNum = 2;
-    ai.huntPlayer = hunter;
+// The shipped soldier, set as a level's data sets it. A hunter is out of the mission's count
+// and runs at the player, as a reinforcement does.
+Status soldier(World& w, Transform* level, vec3 feet, const LevelLayout& layout, int index, bool hunter = false) {
+    Result<Entity*> made = instantiatePrefab(w, "prefabs/soldier.json", level, feet, eulerToQuat({0, 180, 0}));
+    if (!made) return made.status();
+    Entity& e = **made;
+    e.setName((hunter ? "Hunter" : "Soldier") + std::to_string(index));
+    if (hunter) e.setTag("Untagged");
+    e.getComponent<game::NPCAttack>()->damage = layout.enemyDamage;
+    auto* receiver = e.getComponent<game::CharacterDamage>();
+    receiver->scorepoint = layout.scorepoint;
+    receiver->hitPoints = layout.enemyHitPoints;
+    e.getComponent<game::AI>()->huntPlayer = hunter;
+    return {};
 }
 
 Entity& pickup(World& w, Transform* level, const Pickup& p) {
@@ -112,9 +96,10 @@ Entity& level(World& w, Transform* root, int number, const LevelLayout& layout) 
     start.setTag("StartingPoint");
     start.transform().setLocalPosition(layout.start);
     start.transform().setLocalEulerAngles({0, layout.startYaw, 0});
-    for (std::size_t i = 0; i < layout.enemies.size(); ++i) soldier(w, &lv.transform(), layout.enemies[i], layout, int(i));
+    for (std::size_t i = 0; i < layout.enemies.size(); ++i)
+        EXPECT_TRUE(soldier(w, &lv.transform(), layout.enemies[i], layout, int(i)));
     for (std::size_t i = 0; i < layout.hunters.size(); ++i)
-        soldier(w, &lv.transform(), layout.hunters[i], layout, int(i), true);
+        EXPECT_TRUE(soldier(w, &lv.transform(), layout.hunters[i], layout, int(i), true));
     for (const Pickup& p : layout.pickups) pickup(w, &lv.transform(), p);
     return lv;
 }
@@ -159,7 +144,7 @@ Status buildGameplay(World& w, const GameLayout& layout) {
         gm.env.push_back(&e);
         gm.SS.push_back(clip(w, "Music" + std::to_string(m)));
     }
-    Result<sk::testing::ShippedPlayer> player = sk::testing::loadShippedPlayer(w);
+    Result<sk::testing::PlayerRig> player = sk::testing::loadShippedPlayer(w);
     if (!player) return player.status();
     gm.Player_FPS = player->player;
 
