@@ -37,25 +37,17 @@ TEST(PictureStats, CountsTheDistinctColoursOfARegion) {
     }
 }
 
-Picture gradient(int w, int h, int channels) {
-    Picture p{w, h, channels, {}};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < channels; ++c) p.pixels.push_back(static_cast<std::uint8_t>(x * 40 + y * 90 + c * 7));
-    return p;
-}
-
 TEST(PictureStats, ScreenshotCheckWantsTheWindowSizeAndMoreThanOneColour) {
     auto dir = std::filesystem::path(::testing::TempDir());
     std::string varied = (dir / "varied.png").string(), flat = (dir / "flat.png").string();
-    ASSERT_TRUE(writePng(varied, gradient(8, 6, 4)));
-    Picture plain{8, 6, 3, std::vector<std::uint8_t>(8 * 6 * 3, 77)};
+    ASSERT_TRUE(writePng(varied, halves()));
+    Picture plain{16, 16, 3, std::vector<std::uint8_t>(16 * 16 * 3, 77)};
     ASSERT_TRUE(writePng(flat, plain));
 
-    EXPECT_TRUE(checkScreenshot(varied, 8, 6));
-    EXPECT_NE(checkScreenshot(varied, 1280, 720).message().find("8x6"), std::string::npos);
-    EXPECT_NE(checkScreenshot(flat, 8, 6).message().find("flat"), std::string::npos);
-    EXPECT_FALSE(checkScreenshot((dir / "missing.png").string(), 8, 6));
+    EXPECT_TRUE(checkScreenshot(varied, 16, 16));
+    EXPECT_NE(checkScreenshot(varied, 1280, 720).message().find("16x16"), std::string::npos);
+    EXPECT_NE(checkScreenshot(flat, 16, 16).message().find("flat"), std::string::npos);
+    EXPECT_FALSE(checkScreenshot((dir / "missing.png").string(), 16, 16));
 }
 
 }  // namespace
