@@ -191,8 +191,9 @@ Status buildGameplay(World& w, const GameLayout& layout) {
 }  // namespace
 
 void setUpGame(World& world, const GameLayout& layout) {
-    flowtest::registerFlow(world);
-    sk::app::registerGameTypes(world.types());  // all the shipped prefabs name
+    // every type the shipped prefabs name, and the game's button operations
+    sk::app::registerGameTypes(world.types());
+    sk::app::registerGameMethods(world);
     ASSERT_TRUE(sk::testing::useShippedContent(world));
     world.scenes().setBuildList({{"Splash",
                                   [](World& w) {
