@@ -1,7 +1,7 @@
 #include "game/ads/ad_moments.h"
 
 #include "game/ads/ad_manager.h"
-#include "game/flow/progress.h"
+#include "game/progress/keys.h"
 #include "platform/core/prefs.h"
 #include "platform/core/reflect.h"
 #include "platform/core/world.h"
