@@ -43,11 +43,13 @@ void CornerBannerMoment::onEnable() {
 }
 
 void CornerBannerMoment::onDisable() {
-    withManager(*this, "hiding banners", [](ADManager& ads) {
-        ads.HideBannerTopLeftSmall();
-        ads.HideBannerTopRightSmall();
-        ads.HideBannerBottomRightLarge();
-    });
+    // Without a manager no banner of it is up, so there is nothing to hide and nothing to
+    // say: the manager goes before the HUD when the game shuts down.
+    if (ADManager* ads = ADManager::Instance(world()).get()) {
+        ads->HideBannerTopLeftSmall();
+        ads->HideBannerTopRightSmall();
+        ads->HideBannerBottomRightLarge();
+    }
 }
 
 void OnLoading::onEnable() { startRoutine(Waitting()); }
