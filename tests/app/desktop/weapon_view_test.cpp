@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_setup.h"
+
 #include "platform/kit/active_weapon.h"
 #include "platform/kit/camera_rig_link.h"
 #include "platform/kit/input_mapper.h"
@@ -12,18 +14,15 @@
 namespace sk::desktop {
 namespace {
 
-class Link : public CameraRigLink {};
-
 class WeaponViewTest : public testing::WorldTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(models.load(SKIRMISH_MODELS_DIR));
-        testing::PlayerRigParts parts;
-        parts.cameraLink = [](Entity& camera) -> CameraRigLink& { return camera.addComponent<Link>(); };
-        parts.pistol = true;
-        rig = testing::buildPlayerRig(*world, {0, 0, 0}, parts);
-        rig.rifle->entity().setName("Jackal");
-        rig.pistol->entity().setName("Hornet");
+        app::registerGameTypes(world->types());
+        ASSERT_TRUE(testing::useShippedContent(*world));
+        Result<testing::PlayerRig> made = testing::loadShippedPlayer(*world);
+        ASSERT_TRUE(made) << made.status().message();
+        rig = *made;
         step(1);
     }
     void step(float s) {
