@@ -68,7 +68,8 @@ PlayerRig buildPlayerRig(World& world, vec3 feet, const PlayerRigParts& parts);
 // The world reads prefabs from the shipped content/ and knows its clips, as the game does.
 Status useShippedContent(World& world);
 // Both prefabs under `parent` (the scene's root when null), the body where the prefab puts
-// it, its input scripted through `keys`. `rifle` is the inventory's first weapon. The world
+// it, its input scripted through `keys`. `rifle` is the weapon of the inventory's first slot,
+// the one it takes in hand (with the store empty, the shipped loadout owns it). The world
 // must know the game's types (app::registerGameTypes) and read the shipped content.
 Result<PlayerRig> loadShippedPlayer(World& world, Transform* parent = nullptr);
 

@@ -56,9 +56,10 @@ Result<PlayerRig> loadShippedPlayer(World& world, Transform* parent) {
     r.link = need<CameraRigLink>(*r.camera, "camera link", missing);
     r.inventory = need<WeaponInventory>(*r.weapons, "WeaponInventory", missing);
     r.sway = need<GunSway>(*r.weapons, "GunSway", missing);
-    r.rifle = r.weapons->getComponentInChildren<ActiveWeapon>(true);
-    if (!r.rifle) missing += std::string(missing.empty() ? "" : ", ") + "weapon";
     if (!missing.empty()) return Status::error("the shipped player has no " + missing);
+    // the inventory has set its first slot at its creation; the draw comes in the first frame
+    r.rifle = r.inventory->slot(r.inventory->firstWeapon);
+    if (!r.rifle) return Status::error("the shipped player has no weapon in its first slot");
     auto* rigControl = dynamic_cast<game::CameraControl*>(r.link);
     if (!rigControl) return Status::error("the shipped main camera's link is not the game's CameraControl");
 

@@ -1,6 +1,8 @@
 #include "tests/game/camera/camera_rig_fixture.h"
 
-#include "game/camera/register.h"
+#include <stdexcept>
+
+#include "app/game_setup.h"
 #include "platform/core/reflect.h"
 #include "platform/kit/input_mapper.h"
 #include "platform/media/animator.h"
@@ -10,23 +12,17 @@ namespace sk::testing {
 
 CameraRigTest::CameraRigTest() {
     world->clock().markSceneLoaded();
-    game::registerCameraTypes(world->types());
+    app::registerGameTypes(world->types());
+    EXPECT_TRUE(useShippedContent(*world));
 
     Entity& floor = world->createEntity("Floor");
     floor.transform().setPosition({0, -0.5f, 0});
     floor.addComponent<BoxCollider>().size = vec3(200, 1, 200);
 
-    PlayerRigParts parts;
-    parts.playerLayer = kPlayerLayer;
-    parts.cameraLink = [&](Entity& camera) -> CameraRigLink& {
-        camera.addComponent<Animator>();
-        cam = &camera.addComponent<CameraControl>();
-        cam->playerObj = world->findWithTag("Player");  // made just before the camera
-        cam->offset = vec2(0.4f, 1.0f);
-        cam->clipMask = LayerMask::everything().without(kPlayerLayer).without(kIgnoreRaycastLayer);
-        return *cam;
-    };
-    static_cast<PlayerRig&>(*this) = buildPlayerRig(*world, vec3(0), parts);
+    Result<PlayerRig> rig = loadShippedPlayer(*world);
+    if (!rig) throw std::runtime_error(rig.status().message());
+    static_cast<PlayerRig&>(*this) = *rig;
+    cam = static_cast<CameraControl*>(link);  // the builder checked it is the game's
 }
 
 Entity& CameraRigTest::makeWall(vec3 centre, vec3 size, const std::string& tag) {

@@ -1,5 +1,5 @@
 #pragma once
-// A small level for the camera: a floor and the shared player rig (tests/support/
+// A small level for the camera: a floor and the player as the game ships it (tests/support/
 // player_rig.h), whose camera link is the game's CameraControl with its animator; the
 // body is on its own layer, which the camera's clip mask leaves out. Walls come per test.
 
@@ -27,14 +27,12 @@ struct CameraControlAccess {
 
 namespace sk::testing {
 
-inline constexpr int kPlayerLayer = 8;
-
 class CameraRigTest : public WorldTest, protected PlayerRig {
 protected:
     CameraRigTest();
 
-    // The rig is built here; its set-up runs in the first frame, so a test changes what
-    // should differ from the defaults before stepping.
+    // The rig is loaded here; its set-up runs in the first frame, so a test changes what
+    // should differ from the shipped data before stepping.
     Entity& makeWall(vec3 centre, vec3 size, const std::string& tag = "Untagged");
 
     // A field of the camera by its scene name, as the scenario runner reads it.

@@ -29,24 +29,32 @@ INSTANTIATE_TEST_SUITE_P(CameraControl, ClampAngleTable,
 
 using CameraSetUp = CameraRigTest;
 
-TEST_F(CameraSetUp, FindsEveryPartAndLeavesTheRecentreEmptyWhenThePlayerHasNone) {
+TEST_F(CameraSetUp, FindsEveryPartAndTheWorldRecentreOfTheShippedPlayer) {
     frames(1);
     EXPECT_EQ(cam->weaponObj.get(), weapons);
     EXPECT_EQ(cam->FPSWalkerComponent.get(), motor);
     EXPECT_EQ(cam->MouseLookComponent.get(), look);
     EXPECT_EQ(cam->GunSwayComponent.get(), sway);
     EXPECT_EQ(cam->mainCameraTransform.get(), &camera->transform());
-    EXPECT_TRUE(field("WorldRecenterComponent").is_null());
+    EXPECT_EQ(field("WorldRecenterComponent"), "Player_FPS");
     EXPECT_EQ(v2("offsetAmt"), cam->offset);
     EXPECT_EQ(field("hit"), (nlohmann::json{{"point", {0, 0, 0}}, {"normal", {0, 0, 0}}, {"distance", 0}}));
     EXPECT_TRUE(cam->enabled());
     EXPECT_TRUE(logs->lines().empty());
 }
 
-TEST_F(CameraSetUp, TakesTheWorldRecentreWhenThePlayerHasOne) {
-    player->addComponent<WorldRecenter>();
+TEST_F(CameraSetUp, LeavesTheRecentreEmptyWhenThePlayerHasNone) {
+    // the camera sets up when it first runs: held off until the player's recentre is gone
+    cam->setEnabled(false);
+    world->destroy(*player->getComponent<WorldRecenter>());
     frames(1);
-    EXPECT_EQ(field("WorldRecenterComponent"), "Player");
+    ASSERT_FALSE(player->getComponent<WorldRecenter>());
+    cam->setEnabled(true);
+    frames(1);
+    EXPECT_TRUE(field("WorldRecenterComponent").is_null());
+    EXPECT_EQ(cam->FPSWalkerComponent.get(), motor);
+    EXPECT_TRUE(cam->enabled());
+    EXPECT_TRUE(logs->lines().empty());
 }
 
 TEST_F(CameraSetUp, AnIncompleteRigIsLoggedWithItsPathAndStaysStill) {

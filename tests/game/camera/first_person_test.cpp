@@ -70,7 +70,7 @@ TEST_F(FirstPerson, ATeleportCutsTheFollowAndHoldsTheJumpOffsetFor075s) {
 }
 
 TEST_F(FirstPerson, ARecentreSnapsTheFollowPositionWithTheWorld) {
-    auto& recentre = player->addComponent<WorldRecenter>();
+    auto& recentre = *player->getComponent<WorldRecenter>();  // the shipped player's
     recentre.threshold = 5;
     keys->setAxis(Axis::MoveY, 1);
     while (!(recentre.lastRecenterTime > 0)) frames(1);

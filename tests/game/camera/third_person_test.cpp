@@ -10,6 +10,7 @@
 #include "platform/kit/gun_sway.h"
 #include "platform/kit/input_mapper.h"
 #include "platform/kit/mouse_look.h"
+#include "platform/kit/player_body.h"
 #include "platform/kit/player_motor.h"
 #include "platform/kit/weapon_inventory.h"
 #include "tests/game/camera/camera_rig_fixture.h"
@@ -276,7 +277,8 @@ protected:
             case Busy::Melee: hold(Action::Melee); break;  // pressed in the next frame
             case Busy::JustReleasedFire: rifle->releaseTime = world->clock().time(); break;
             case Busy::OffhandThrow: inventory->offhandThrowActive = true; break;
-            case Busy::ConstantLooking: cam->constantLooking = true; break;
+            // the shipped player's body tells the camera every frame
+            case Busy::ConstantLooking: player->getComponent<PlayerBody>()->alwaysFaceView = true; break;
             case Busy::Zoomed: hold(Action::Zoom); break;
         }
     }

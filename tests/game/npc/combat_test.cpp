@@ -160,6 +160,7 @@ TEST_F(Combat, TheAlertIsShoutedFirstTauntsFollowItAndAShotCutsTheVoiceWhenAsked
         placePlayer(vec3(25, 0, 25));  // out of range until the taunt delay has passed
         Soldier s = soldier("Sentry", 2, vec3(0), 0, [&](game::AI& ai) {
             ai.tauntSnds = {clip("Taunt", 5)};
+            ai.alertSnds.clear();  // the shipped soldier's own alerts
             if (c.alerts) ai.alertSnds = {clip("Alert", 5)};
             ai.tauntChance = 1;
             ai.cancelAttackTaunt = c.cancel;

@@ -47,7 +47,7 @@ TEST_F(Laser, TheDotMarksWhatTheRayMeetsAndAnEnemysBodySetsOffThePublishedUnit) 
             hitZ = 11.8f;
         } else if (c.what != std::string("nothing")) {
             Soldier enemy = soldier("Enemy", 2, vec3(0, 0, 12), 180);
-            hitZ = 11.8f;
+            hitZ = 12 - 0.16f;  // the front of the shipped soldier's torso, 0.32 deep
             enemy.ai->setEnabled(false);  // a target board: it must not shoot back
         }
         pointer(vec3(0, 1, 0), c.length);

@@ -1,32 +1,28 @@
 #include "tests/game/npc/npc_level.h"
 
+#include <stdexcept>
+
+#include "app/game_setup.h"
 #include "game/camera/camera_control.h"
 #include "game/npc/npc_attack.h"
-#include "game/npc/register.h"
-#include "platform/core/camera.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/world.h"
 #include "platform/kit/active_weapon.h"
-#include "platform/kit/cam_weap_anims.h"
 #include "platform/kit/damage.h"
 #include "platform/kit/damage_receiver.h"
-#include "platform/kit/gun_sway.h"
 #include "platform/kit/input_mapper.h"
-#include "platform/kit/iron_sights.h"
-#include "platform/kit/mouse_look.h"
 #include "platform/kit/npc_registry.h"
 #include "platform/kit/player_controller.h"
 #include "platform/kit/player_motor.h"
 #include "platform/kit/waypoint_group.h"
-#include "platform/kit/weapon_inventory.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_system.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/colliders.h"
-#include "platform/physics/rigidbody.h"
-#include "tests/support/soldier_animator.h"
+#include "tests/support/player_rig.h"
+#include "tests/support/shipped_soldier.h"
 
 namespace npctest {
 
@@ -54,7 +50,8 @@ void NpcLevel::freshLevel(const std::function<void()>& beforePlayer) {
 
 void NpcLevel::build(const std::function<void()>& beforePlayer) {
     world->clock().markSceneLoaded();
-    game::registerNpcTypes(world->types());
+    app::registerGameTypes(world->types());
+    EXPECT_TRUE(sk::testing::useShippedContent(*world));
 
     level = &world->createEntity("Level");
     Entity& floor = world->createEntity("Floor", &level->transform());
@@ -68,40 +65,16 @@ void NpcLevel::build(const std::function<void()>& beforePlayer) {
     Entity& mgr = world->createEntity(kNpcManagerName);
     registry = &mgr.addComponent<NpcRegistry>();
 
-    keys = std::make_shared<ScriptedInput>();
-    player = &world->createEntity("Player");
-    player->setTag("Player");
-    player->transform().setPosition({0, 1, 0});
-    auto& capsule = player->addComponent<CapsuleCollider>();
-    capsule.radius = 0.4f;
-    capsule.height = 2;
-    auto& input = player->addComponent<InputMapper>();
-    input.setBackend(keys);
-    motor = &player->addComponent<PlayerMotor>();
-    controller = &player->addComponent<PlayerController>();
-    controller->reloadSceneAfterFade = false;
-    player->addComponent<IronSights>();
-    Entity& lean = world->createEntity("Lean Point", &player->transform());
-    motor->leanObj = &lean.transform();
-
-    Entity& pivot = world->createEntity("Camera Rig");
-    pivot.transform().setPosition({0, 1.8f, 0});
-    pivot.addComponent<MouseLook>();
-    pivot.addComponent<CameraWeaponAnimator>();
-    Entity& camera = world->createEntity("Main Camera", &pivot.transform());
-    camera.setTag("MainCamera");
-    camera.addComponent<Camera>();
-    camera.addComponent<Animator>();
-    cam = &camera.addComponent<CameraControl>();
-    cam->playerObj = player;
-
-    Entity& weapons = world->createEntity("Weapons", &camera.transform());
-    controller->weaponObj = &weapons;
-    weapons.addComponent<GunSway>();
-    inventory = &weapons.addComponent<WeaponInventory>();
-    Entity& gun = world->createEntity("Rifle", &weapons.transform());
-    rifle = &gun.addComponent<ActiveWeapon>();
-    rifle->owned = true;
+    Result<sk::testing::PlayerRig> rig = sk::testing::loadShippedPlayer(*world);
+    if (!rig) throw std::runtime_error(rig.status().message());
+    player = rig->player;
+    motor = rig->motor;
+    controller = rig->controller;
+    controller->reloadSceneAfterFade = false;  // the level is no scene of a build list
+    keys = rig->keys;
+    cam = static_cast<game::CameraControl*>(rig->link);  // the builder checked it is the game's
+    inventory = rig->inventory;
+    rifle = rig->rifle;
     rifle->readyTime = 0;
 }
 
@@ -110,27 +83,21 @@ NpcLevel::~NpcLevel() = default;
 Soldier NpcLevel::soldier(const std::string& name, int faction, vec3 feet, float yaw,
                           const std::function<void(game::AI&)>& setup) {
     Soldier s;
-    world->beginBuild(world->activeSceneId());
-    Entity& e = world->createEntity(name);
-    e.setTag("Finish");
-    e.transform().setPositionAndRotation(feet, eulerToQuat({0, yaw, 0}));
-    e.addComponent<Rigidbody>().isKinematic = true;
+    Result<Entity*> made = sk::testing::loadShippedSoldier(*world, nullptr, feet, yaw, [&](Entity& e) {
+        e.setName(name);
+        e.getComponent<game::NPCAttack>()->damage = 0;  // the player outlives every test
+        auto* ai = e.getComponent<game::AI>();
+        ai->factionNum = faction;
+        if (setup) setup(*ai);
+    });
+    if (!made) throw std::runtime_error(made.status().message());
+    Entity& e = **made;
     s.entity = &e;
-    s.nav = &e.addComponent<NavAgent>();
-    s.animator = &e.addComponent<Animator>();
-    s.animator->setController(sk::testing::soldierAnimatorController());
-    s.attack = &e.addComponent<game::NPCAttack>();
-    s.attack->damage = 0;  // the player outlives every test
-    s.receiver = &e.addComponent<DamageReceiver>();
-
-    Entity& body = world->createEntity("Body", &e.transform());
-    body.transform().setLocalPosition({0, 0.9f, 0});
-    body.addComponent<BoxCollider>().size = vec3(0.6f, 1.8f, 0.4f);
-
-    s.ai = &e.addComponent<game::AI>();
-    s.ai->factionNum = faction;
-    if (setup) setup(*s.ai);
-    world->commit(world->endBuild());
+    s.nav = e.getComponent<NavAgent>();
+    s.animator = e.getComponent<Animator>();
+    s.attack = e.getComponent<game::NPCAttack>();
+    s.receiver = e.getComponent<DamageReceiver>();
+    s.ai = e.getComponent<game::AI>();
     return s;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // A small level for soldiers, built in code the way a scene load builds it: a 60 x 60
-// floor under a nav mesh surface, the "NPC Manager" with its registry, the player rig of
-// the kit with CameraControl on the main camera (player capsule centre 1 above the floor,
-// facing +z, a rifle in hand), and soldiers made on demand. Walls and waypoints per test.
+// floor under a nav mesh surface, the "NPC Manager" with its registry, the player and the
+// soldiers as the game ships them (tests/support: the player's capsule centre 1 above the
+// floor, facing +z, its first weapon in hand; soldiers made on demand). Walls and
+// waypoints per test.
 // The world runs with a fixed seed, so every random draw repeats.
 
 #include <functional>
@@ -63,8 +64,8 @@ protected:
     // that must exist ahead of it.
     void freshLevel(const std::function<void()>& beforePlayer = {});
 
-    // A soldier with its feet at `feet`, facing `yaw` degrees (0: +z). `setup` runs after
-    // every component is attached and before any of them is created, like scene data.
+    // The shipped soldier with its feet at `feet`, facing `yaw` degrees (0: +z), harmless to
+    // the player. `setup` runs before any of its components is created, like scene data.
     Soldier soldier(const std::string& name, int faction, sk::vec3 feet, float yaw = 0,
                     const std::function<void(game::AI&)>& setup = {});
     sk::Entity& wall(sk::vec3 centre, sk::vec3 size);

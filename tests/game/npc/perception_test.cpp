@@ -136,8 +136,9 @@ TEST_F(Perception, TheSightRaySkipsTheSoldiersOwnPartsAndIsBlockedByAnythingElse
         auto crate = [&](Transform* parent) {
             Entity& thing = world->createEntity(c.what, parent);
             thing.setLayer(c.layer);
-            thing.transform().setPosition(vec3(0, 0.6f, c.own ? 0.6f : 4));
-            thing.addComponent<BoxCollider>().size = vec3(1, 1, 0.2f);
+            // across the sight line from the shipped soldier's eye (1.6 up) to the player's body
+            thing.transform().setPosition(vec3(0, 1.2f, c.own ? 0.6f : 4));
+            thing.addComponent<BoxCollider>().size = vec3(1, 2, 0.2f);
         };
         freshLevel([&] {
             if (c.beforePlayer) crate(nullptr);

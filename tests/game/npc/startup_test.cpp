@@ -21,6 +21,7 @@ TEST_F(Startup, TheEnableArmsTheSightMaskAndTheJokeClockThatTheDefaultsLeaveEmpt
     nlohmann::json before;
     Soldier s = soldier("Sentry", 1, vec3(0, 0, 5), 0, [&](game::AI& ai) {
         ai.jokeFx = clip("Joke", 4);
+        ai.searchMask = LayerMask::nothing();  // the code's default; the shipped soldier sets the armed one
         before["searchMask"] = readField(ai, "searchMask", world->types()).value();
         before["jokePlaying"] = readField(ai, "jokePlaying", world->types()).value();
         before["attackTime"] = readField(ai, "attackTime", world->types()).value();

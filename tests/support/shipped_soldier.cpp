@@ -1,0 +1,19 @@
+#include "tests/support/shipped_soldier.h"
+
+#include "platform/core/scene_file.h"
+
+namespace sk::testing {
+
+Result<Entity*> loadShippedSoldier(World& world, Transform* parent, vec3 feet, float yaw,
+                                   const std::function<void(Entity&)>& setup) {
+    // In a build of its own, nothing of it is created before the setup has run.
+    world.beginBuild(world.activeSceneId());
+    Result<Entity*> made = instantiatePrefab(world, "prefabs/soldier.json", parent, feet, eulerToQuat({0, yaw, 0}));
+    if (made && setup) setup(**made);
+    std::unique_ptr<World::Build> build = world.endBuild();
+    if (made) world.commit(std::move(build));
+    else world.abandon(std::move(build));
+    return made;
+}
+
+} // namespace sk::testing
