@@ -1,17 +1,21 @@
 #pragma once
-// The player rig of fixtures, built one of two ways:
+// The player rig of fixtures, loaded from one of two shipped prefabs:
 //
 // - loadShippedPlayer: the player as the game ships it, prefabs/player.json (capsule,
 //   input, motor, the game's controller, iron sights, body model, recentre, voice) and
 //   prefabs/camera_rig.json (mouse look, the camera-and-weapon animator, the main camera
 //   with the game's CameraControl, the game's inventory over the six shop weapons), linked
-//   as the gameplay scene links them. The autopilot's and the map's fixture play with it.
-// - buildPlayerRig: the kit's rig in code, the shape of prefabs/kit/player_rig.json, for
-//   the kit's, the camera's and the weapon view's tests, which put their own camera link,
-//   controller and inventory in it and depend on its plain settings.
+//   as the gameplay scene links them. The autopilot's, the map's, the camera's, the
+//   soldiers' and the weapon view's fixtures play with it.
+// - loadKitPlayerRig: the kit's rig as the kit ships it, prefabs/kit/player_rig.json (the
+//   same parts with the kit's own controller and inventory, a rifle and a pistol), for the
+//   kit's tests, which give the main camera a link of their own (the game's stands there)
+//   and, to see the kit's hooks called, may name a test subclass in place of a kit type.
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "platform/core/math.h"
 #include "platform/core/status.h"
@@ -49,21 +53,19 @@ struct PlayerRig {
     WeaponInventory* inventory = nullptr;
     GunSway* sway = nullptr;
     ActiveWeapon* rifle = nullptr;
-    ActiveWeapon* pistol = nullptr;  // null unless asked for
+    ActiveWeapon* pistol = nullptr;  // the kit rig's; null in the shipped player's
 };
 
-struct PlayerRigParts {
+struct KitRigParts {
     // Adds the camera's link to the main camera entity (required).
     std::function<CameraRigLink&(Entity& camera)> cameraLink;
-    // Put a subclass in place of the controller or the inventory; empty: the kit's own.
-    std::function<PlayerController&(Entity& player)> controller;
-    std::function<WeaponInventory&(Entity& weapons)> inventory;
-    bool pistol = false;
-    int playerLayer = 0;
+    // Kit type name -> the name of a registered subclass of it, loaded in its place.
+    std::map<std::string, std::string> types;
 };
 
-// The body stands with its feet at `feet`, facing +z; a rifle and, if asked, a pistol.
-PlayerRig buildPlayerRig(World& world, vec3 feet, const PlayerRigParts& parts);
+// The kit's rig with the body's feet at `feet`, facing +z; the world must know the kit's
+// types (and the test's subclasses) and read prefabs from the shipped content.
+Result<PlayerRig> loadKitPlayerRig(World& world, vec3 feet, const KitRigParts& parts);
 
 // The world reads prefabs from the shipped content/ and knows its clips, as the game does.
 Status useShippedContent(World& world);

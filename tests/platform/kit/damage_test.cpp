@@ -146,6 +146,7 @@ TEST_F(KitTest, ACorpseReplacesTheSoldierAndNeverCarriesTheCountedTag) {
     for (Case c : {Case{"Finish", "Untagged"}, Case{"Hostage", "Finish"}}) {
         SCOPED_TRACE(c.counted);
         world = std::make_unique<World>();
+        readyWorld();
         logs->clear();
         world->log().addSink(logs);
         registry = nullptr;

@@ -1,10 +1,10 @@
 #pragma once
-// A small battlefield in code: a floor, the "NPC Manager" with its registry, the shared
-// player rig (tests/support/player_rig.h) with a bare camera link and two weapons, and
-// soldiers (stand-in agent, nav agent, attack unit, damage receiver, head and body
-// relays).
+// A small battlefield: a floor, the "NPC Manager" with its registry, the kit's shipped
+// player rig (tests/support/player_rig.h) with a bare camera link, and soldiers of the
+// kit's shipped parts (nav agent, attack unit, damage receiver, body and head relays,
+// voice) with a stand-in agent where the game puts its own.
 
-#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,21 +66,23 @@ struct Soldier {
 
 class KitTest : public WorldTest {
 protected:
-    KitTest() = default;
+    KitTest();
+    // The world knows the kit's types and reads the shipped content; a test that makes a
+    // fresh world readies it again.
+    void readyWorld();
 
     Entity& makeFloor(vec3 centre = vec3(0, -0.5f, 0), vec3 size = vec3(200, 1, 200));
     NpcRegistry& makeRegistry();
-    // A soldier whose position is its feet; its eye is `eyeHeight` up, its body capsule
-    // and relays around it.
+    // A soldier whose position is its feet; its eye is 1.6 up, and it sees every layer.
     Soldier makeSoldier(const std::string& name, int faction, vec3 feet);
-    // The player standing with its feet at `feet`, facing +z, with a rifle and a pistol
-    // and a bare camera link.
+    // The player standing with its feet at `feet`, facing +z, with the rig's rifle and
+    // pistol (the pistol in hand) and a bare camera link.
     PlayerRig makePlayer(vec3 feet = vec3(0));
 
     NpcRegistry* registry = nullptr;
-    // Lets a test put a subclass in place of the rig's weapon inventory or controller.
-    std::function<WeaponInventory&(Entity&)> addInventory;
-    std::function<PlayerController&(Entity&)> addController;
+    // Kit type name -> a test subclass registered in world->types(), loaded in its place
+    // in the rig (to see the kit's hooks called).
+    std::map<std::string, std::string> rigTypes;
 };
 
 }  // namespace sk::testing

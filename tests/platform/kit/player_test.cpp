@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/camera.h"
+#include "platform/core/field_codecs.h"
+#include "platform/physics/layer_mask_codec.h"
 #include "platform/kit/active_weapon.h"
 #include "platform/kit/damage_receiver.h"
 #include "platform/kit/input_mapper.h"
@@ -41,9 +43,11 @@ class Loadout : public KitTest, public ::testing::WithParamInterface<LoadoutCase
 
 TEST_P(Loadout, SelectsTheFirstWeaponSlotIfOwnedElseSlotZero) {
     const LoadoutCase& c = GetParam();
-    LoadoutInventory* inv = nullptr;
-    addInventory = [&](Entity& e) -> WeaponInventory& { return *(inv = &e.addComponent<LoadoutInventory>()); };
+    world->types().add<LoadoutInventory>("LoadoutInventory");
+    rigTypes["WeaponInventory"] = "LoadoutInventory";
     PlayerRig rig = makePlayer();
+    auto* inv = dynamic_cast<LoadoutInventory*>(rig.inventory);
+    ASSERT_TRUE(inv);
     rig.rifle->owned = c.rifleOwned;
     rig.pistol->owned = c.pistolOwned;
     inv->ownUpTo = c.ownUpTo;
@@ -205,10 +209,12 @@ protected:
 };
 
 TEST_F(KitTest, ThePlayersDeathStopsInputThenRunsTheGameStepThenFadesInScaledTime) {
-    NotingController* noting = nullptr;
-    addController = [&](Entity& e) -> PlayerController& { return *(noting = &e.addComponent<NotingController>()); };
+    world->types().add<NotingController>("NotingController");
+    rigTypes["PlayerController"] = "NotingController";
     makeFloor();
     PlayerRig rig = makePlayer();
+    auto* noting = dynamic_cast<NotingController*>(rig.controller);
+    ASSERT_TRUE(noting);
     rig.controller->fadeTime = 2;
     frames(2);
     Damage shot;
