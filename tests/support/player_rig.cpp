@@ -7,8 +7,6 @@
 #include <string>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include "platform/core/scene_file.h"
 #include "platform/kit/active_weapon.h"
 #include "platform/kit/cam_weap_anims.h"
@@ -44,7 +42,7 @@ public:
     RetypedRig(Content& content, const std::map<std::string, std::string>& types) : content_(content) {
         static std::atomic<int> made{0};
         const fs::path shipped = content.root();
-        dir_ = fs::path(::testing::TempDir()) /
+        dir_ = fs::temp_directory_path() /
                ("skirmish-kit-rig-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
         Result<const Json*> rig = content.prefab(kKitRig);
         if (!rig) {
