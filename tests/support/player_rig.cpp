@@ -82,6 +82,19 @@ T* need(Entity& e, const char* what, std::string& missing) {
 
 }  // namespace
 
+std::string findRigParts(PlayerRig& r) {
+    std::string missing;
+    r.motor = need<PlayerMotor>(*r.player, "PlayerMotor", missing);
+    r.controller = need<PlayerController>(*r.player, "PlayerController", missing);
+    r.sights = need<IronSights>(*r.player, "IronSights", missing);
+    r.input = need<InputMapper>(*r.player, "InputMapper", missing);
+    r.look = need<MouseLook>(*r.pivot, "MouseLook", missing);
+    r.anims = need<CameraWeaponAnimator>(*r.pivot, "CameraWeaponAnimator", missing);
+    r.inventory = need<WeaponInventory>(*r.weapons, "WeaponInventory", missing);
+    r.sway = need<GunSway>(*r.weapons, "GunSway", missing);
+    return missing;
+}
+
 Result<PlayerRig> loadKitPlayerRig(World& world, vec3 feet, const KitRigParts& parts) {
     Content& content = world.service<Content>();
     std::optional<RetypedRig> retyped;
@@ -112,15 +125,7 @@ Result<PlayerRig> loadKitPlayerRig(World& world, vec3 feet, const KitRigParts& p
     r.pivot = &pivot->entity();
     r.camera = &camera->entity();
     r.weapons = &weapons->entity();
-    std::string missing;
-    r.motor = need<PlayerMotor>(*r.player, "PlayerMotor", missing);
-    r.controller = need<PlayerController>(*r.player, "PlayerController", missing);
-    r.sights = need<IronSights>(*r.player, "IronSights", missing);
-    r.input = need<InputMapper>(*r.player, "InputMapper", missing);
-    r.look = need<MouseLook>(*r.pivot, "MouseLook", missing);
-    r.anims = need<CameraWeaponAnimator>(*r.pivot, "CameraWeaponAnimator", missing);
-    r.inventory = need<WeaponInventory>(*r.weapons, "WeaponInventory", missing);
-    r.sway = need<GunSway>(*r.weapons, "GunSway", missing);
+    std::string missing = findRigParts(r);
     r.rifle = need<ActiveWeapon>(rifle->entity(), "rifle", missing);
     r.pistol = need<ActiveWeapon>(pistol->entity(), "pistol", missing);
     if (!missing.empty()) {

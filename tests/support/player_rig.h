@@ -67,6 +67,11 @@ struct KitRigParts {
 // types (and the test's subclasses) and read prefabs from the shipped content.
 Result<PlayerRig> loadKitPlayerRig(World& world, vec3 feet, const KitRigParts& parts);
 
+// For the two loaders: the parts on the rig's player, pivot and weapons entities (set
+// before), the missing ones named in what it returns ("" when none is missing). The
+// camera link is the shipped player's own, or the test's, so it is left to the caller.
+std::string findRigParts(PlayerRig& rig);
+
 // The world reads prefabs from the shipped content/ and knows its clips, as the game does.
 Status useShippedContent(World& world);
 // Both prefabs under `parent` (the scene's root when null), the body where the prefab puts

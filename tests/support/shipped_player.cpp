@@ -1,30 +1,14 @@
 #include "game/camera/camera_control.h"
 #include "platform/core/scene_file.h"
 #include "platform/kit/active_weapon.h"
-#include "platform/kit/cam_weap_anims.h"
 #include "platform/kit/camera_rig_link.h"
-#include "platform/kit/gun_sway.h"
 #include "platform/kit/input_mapper.h"
-#include "platform/kit/iron_sights.h"
-#include "platform/kit/mouse_look.h"
 #include "platform/kit/player_controller.h"
-#include "platform/kit/player_motor.h"
 #include "platform/kit/weapon_inventory.h"
 #include "platform/media/audio_clip.h"
 #include "tests/support/player_rig.h"
 
 namespace sk::testing {
-
-namespace {
-
-template <class T>
-T* need(Entity& e, const char* what, std::string& missing) {
-    T* c = e.getComponent<T>();
-    if (!c) missing += std::string(missing.empty() ? "" : ", ") + what;
-    return c;
-}
-
-}  // namespace
 
 Status useShippedContent(World& world) {
     Content& content = world.service<Content>();
@@ -46,16 +30,9 @@ Result<PlayerRig> loadShippedPlayer(World& world, Transform* parent) {
     if (!weapons) return Status::error("prefabs/camera_rig.json has no Main Camera/Weapons");
     r.camera = &camera->entity();
     r.weapons = &weapons->entity();
-    std::string missing;
-    r.motor = need<PlayerMotor>(*r.player, "PlayerMotor", missing);
-    r.controller = need<PlayerController>(*r.player, "PlayerController", missing);
-    r.sights = need<IronSights>(*r.player, "IronSights", missing);
-    r.input = need<InputMapper>(*r.player, "InputMapper", missing);
-    r.look = need<MouseLook>(*r.pivot, "MouseLook", missing);
-    r.anims = need<CameraWeaponAnimator>(*r.pivot, "CameraWeaponAnimator", missing);
-    r.link = need<CameraRigLink>(*r.camera, "camera link", missing);
-    r.inventory = need<WeaponInventory>(*r.weapons, "WeaponInventory", missing);
-    r.sway = need<GunSway>(*r.weapons, "GunSway", missing);
+    std::string missing = findRigParts(r);
+    r.link = r.camera->getComponent<CameraRigLink>();
+    if (!r.link) missing += std::string(missing.empty() ? "" : ", ") + "camera link";
     if (!missing.empty()) return Status::error("the shipped player has no " + missing);
     // the inventory has set its first slot at its creation; the draw comes in the first frame
     r.rifle = r.inventory->slot(r.inventory->firstWeapon);

@@ -8,31 +8,17 @@
 #include "platform/kit/location_damage.h"
 #include "platform/kit/player_controller.h"
 #include "platform/kit/player_motor.h"
-#include "platform/kit/register_kit.h"
 #include "platform/kit/weapon_inventory.h"
-#include "platform/media/register_media.h"
-#include "platform/nav/nav_types.h"
 #include "platform/physics/colliders.h"
-#include "platform/physics/register_physics.h"
-#include "tests/support/world_fixture.h"
+#include "tests/platform/kit/kit_fixture.h"
 
 namespace sk::testing {
 namespace {
 
-class KitPrefabs : public WorldTest {
+// The prefabs placed by hand, without the fixture's builders.
+class KitPrefabs : public KitTest {
 protected:
-    void SetUp() override {
-        TypeRegistry& types = world->types();
-        registerPhysicsTypes(types);
-        registerNavTypes(types);
-        registerMediaTypes(types);
-        registerKitTypes(types);
-        if (!types.find("Camera")) types.add<Camera>("Camera");
-        world->service<Content>().setRoot(KIT_CONTENT);
-        Entity& floor = world->createEntity("Floor");
-        floor.transform().setPosition(vec3(0, -0.5f, 0));
-        floor.addComponent<BoxCollider>().size = vec3(100, 1, 100);
-    }
+    void SetUp() override { makeFloor(vec3(0, -0.5f, 0), vec3(100, 1, 100)); }
 };
 
 TEST_F(KitPrefabs, ThePlayerRigAssemblesFromDataAndWalks) {
