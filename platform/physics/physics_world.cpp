@@ -425,7 +425,7 @@ void PhysicsWorld::add(Collider& c) {
     c.transform().addListener(*this, body->slot);  // before syncBody reads the pose
     bodies_.push_back(std::move(body));
     watches_.push_back(Watch{&c, vec3(0), ShapeKey{}});
-    changingStale_ = true;
+    everyQuery_.push_back(static_cast<std::uint32_t>(watches_.size() - 1));
     ++addsSinceOptimize_;
     syncBody(*bodies_.back(), watches_.back());
 }
@@ -442,7 +442,7 @@ void PhysicsWorld::remove(Collider& c) {
     if (body.moved) std::erase(moved_, &body);
     const std::size_t index = static_cast<std::size_t>(it - bodies_.begin());
     watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(index));
-    changingStale_ = true;
+    everyQueryStale_ = true;
     bodies_.erase(it);
     for (std::size_t i = index; i < bodies_.size(); ++i) bodies_[i]->index = static_cast<std::uint32_t>(i);
     c.body_ = nullptr;
@@ -482,19 +482,28 @@ void PhysicsWorld::sync(bool everyCollider) {
     moved_.clear();
     auto check = [&](std::size_t i) {
         Watch& w = watches_[i];
-        if (w.collider->center == w.center && w.collider->shapeKey() == w.key) return;
+        if (w.collider->center == w.center && w.collider->shapeKey() == w.key) return false;
         syncBody(*bodies_[i], w);
+        return true;
     };
     if (everyCollider) {
-        for (std::size_t i = 0; i < watches_.size(); ++i) check(i);
-    } else {
-        if (changingStale_) {
-            changing_.clear();
-            for (std::size_t i = 0; i < watches_.size(); ++i)
-                if (!watches_[i].collider->navigationStatic) changing_.push_back(static_cast<std::uint32_t>(i));
-            changingStale_ = false;
+        everyQuery_.clear();
+        for (std::size_t i = 0; i < watches_.size(); ++i) {
+            Watch& w = watches_[i];
+            if (check(i) && !w.fresh) w.lively = true;
+            w.fresh = false;
+            if (w.lively) everyQuery_.push_back(static_cast<std::uint32_t>(i));
         }
-        for (std::uint32_t i : changing_) check(i);
+        everyQueryStale_ = false;
+    } else {
+        if (everyQueryStale_) {
+            everyQuery_.clear();
+            for (std::size_t i = 0; i < watches_.size(); ++i)
+                if (watches_[i].fresh || watches_[i].lively) everyQuery_.push_back(static_cast<std::uint32_t>(i));
+            everyQueryStale_ = false;
+        }
+        for (std::uint32_t i : everyQuery_)
+            if (check(i) && !watches_[i].fresh) watches_[i].lively = true;
     }
     if (addsSinceOptimize_ > 64 && addsSinceOptimize_ * 4 > bodies_.size()) {
         // a scene build inserts one by one; rebuild the tree once it has settled

@@ -6,10 +6,13 @@
 // Transforms: before every query, and before the trigger step, each registered collider
 // whose world matrix, centre or shape changed since it was last seen is moved, so a query
 // sees every move made before it. Moves come in as transform notices (only the colliders
-// that moved are looked at). Centre and shape fields are plain values: a query compares
-// those of the colliders that may change in play, and the trigger step, once a frame,
-// those of every collider. Navigation-static colliders are level geometry, baked into the
-// nav mesh, so a change to their fields shows from the next frame (a move at once).
+// that moved are looked at; a moved collider's fields are read again too). Centre and
+// shape fields are plain values, so they are compared: by the trigger step, once a frame,
+// for every collider; by every query, for the colliders that joined the world since then
+// (their maker is still setting them up) and for those seen to change in play before
+// (the player's capsule as it crouches). So a query costs the same however many soldiers
+// stand in the level, and a field of a collider that never changed in play, changed
+// without a move, shows from the next frame.
 //
 // Queries:
 // - directions need not be unit length; a zero direction, a distance of 0 or less, or a
@@ -120,6 +123,8 @@ private:
         const Collider* collider = nullptr;
         vec3 center{0};
         ShapeKey key;
+        bool fresh = true;    // joined since the last trigger step
+        bool lively = false;  // its fields changed in play once
     };
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // object ids, smaller first
     struct Contact {
@@ -147,8 +152,8 @@ private:
     std::unique_ptr<BulletState> bullet_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;  // registration order
     std::vector<Watch> watches_;
-    std::vector<std::uint32_t> changing_;  // watches_ that a query compares: not navigation-static
-    bool changingStale_ = false;
+    std::vector<std::uint32_t> everyQuery_;  // watches_ that a query compares: fresh or lively
+    bool everyQueryStale_ = false;
     std::vector<PhysicsBody*> moved_;  // told of a move since their last sync
     std::vector<PhysicsBody*> slots_;  // by listener key; null where free
     std::vector<std::uint32_t> freeSlots_;
