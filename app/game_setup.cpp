@@ -113,6 +113,13 @@ private:
     std::FILE* out_;
 };
 
+// The content every world of the program reads, parsed once: the next level, a restart,
+// each level of an autoplay run and each test world build from what the first one parsed.
+const std::shared_ptr<ContentCache>& programContent() {
+    static const auto content = std::make_shared<ContentCache>();
+    return content;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
@@ -139,6 +146,7 @@ Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
     registerGameMethods(*world);
     fs::path root = options.contentRoot.empty() ? findContentRoot() : options.contentRoot;
     world->service<Content>().setRoot(root);
+    world->service<Content>().shareCache(programContent());
     // scenes name their clips; the clip list comes first
     if (fs::exists(root / "clips.json"))
         if (Status s = world->service<AudioLibrary>().loadFile(root / "clips.json"); !s) return s;

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/scene_file.h"
 #include "platform/media/clip_file.h"
 
 namespace sk {
@@ -61,11 +62,13 @@ Status AudioLibrary::load(const Json& doc, const std::filesystem::path& base, st
         if (clips_.contains(clip.name) || !seen.insert(clip.name).second)
             return Status::error(at + ": audio clip '" + clip.name + "' is already registered");
         clip.file = base / e["file"].get<std::string>();
-        auto info = readClipInfo(clip.file);
+        // a clip's header is read once for every world of the program that shares its content
+        auto info = world_.service<Content>().cache().fromFile<ClipFileInfo>(
+            clip.file, [](const std::filesystem::path& f) { return readClipInfo(f); });
         if (!info) return Status::error(named + ": " + info.error());
-        clip.length = static_cast<float>(info->seconds());
-        clip.channels = info->channels;
-        clip.sampleRate = info->sampleRate;
+        clip.length = static_cast<float>((*info)->seconds());
+        clip.channels = (*info)->channels;
+        clip.sampleRate = (*info)->sampleRate;
         parsed.push_back(std::move(clip));
     }
     for (AudioClip& c : parsed) {
@@ -89,8 +92,9 @@ Status FieldCodec<ClipRef>::read(const Json& j, ClipRef& v, FieldReadContext& ct
         return {};
     }
     if (!j.is_string()) return Status::error("an audio clip is written as its name or null");
-    ClipRef clip = ctx.world().service<AudioLibrary>().find(j.get<std::string>());
-    if (!clip) return Status::error("unknown audio clip '" + j.get<std::string>() + "'");
+    const std::string& name = j.get_ref<const std::string&>();
+    ClipRef clip = ctx.world().service<AudioLibrary>().find(name);
+    if (!clip) return Status::error("unknown audio clip '" + name + "'");
     v = std::move(clip);
     return {};
 }

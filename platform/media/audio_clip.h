@@ -38,7 +38,7 @@ using ClipRef = std::shared_ptr<const AudioClip>;
 
 class AudioLibrary final : public WorldService {
 public:
-    explicit AudioLibrary(World&) {}
+    explicit AudioLibrary(World& world) : world_(world) {}
 
     // A clip without a file. A second clip under a name already taken is refused: two
     // assets must not share it.
@@ -53,6 +53,7 @@ public:
     Status loadFile(const std::filesystem::path& file);
 
 private:
+    World& world_;
     std::map<std::string, ClipRef, std::less<>> clips_;
 };
 
