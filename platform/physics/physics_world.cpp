@@ -39,6 +39,15 @@ struct RayEntry {
     btVector3 normal;
 };
 
+// Queries make a pair's algorithm and manifold only while they test it, so a few hundred of
+// each are plenty; the library's default of 4,096 costs every new world a few milliseconds.
+btDefaultCollisionConstructionInfo queryPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct BulletState {
     BulletState() {
         rayEntries.reserve(64);  // a long shot down a crowded street fits
@@ -49,7 +58,7 @@ struct BulletState {
     }
     std::vector<RayEntry> rayEntries;  // all-hits scratch, kept at its size between queries
     std::vector<const btCollisionObject*> overlaps;  // overlap scratch, the same way
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{queryPools()};
     btCollisionDispatcher dispatcher{&config};
     btNullPairCache pairs;  // no dynamics: nothing ever asks the broadphase for its pairs
     btDbvtBroadphase broadphase{&pairs};
