@@ -19,6 +19,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/device/register_device.h"
+#include "platform/kit/kit_audio.h"
 #include "platform/kit/register_kit.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/register_media.h"
@@ -120,6 +121,9 @@ const std::shared_ptr<ContentCache>& programContent() {
     return content;
 }
 
+// More than the loudest fight of the shipped levels plays at once.
+constexpr std::size_t kClipsAtPointReserved = 32;
+
 }  // namespace
 
 Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
@@ -150,6 +154,8 @@ Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
     // scenes name their clips; the clip list comes first
     if (fs::exists(root / "clips.json"))
         if (Status s = world->service<AudioLibrary>().loadFile(root / "clips.json"); !s) return s;
+    // a fight's shots and impacts, heard where they land, never make entities mid-fight
+    reserveClipsAtPoint(*world, kClipsAtPointReserved);
     if (Status s = loadBuildList(*world, root); !s) return s;
     return world;
 }
