@@ -37,6 +37,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/progress.h"
 #include "game/npc/ai.h"
+#include "platform/ads/ad_networks.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/world.h"
@@ -419,12 +420,30 @@ struct RegistrySearch : Case {
 // A new game world entering level `level` (1 to 40) as the cutscene does: the level is
 // chosen, then "Obstacle Course Test" is loaded; the ad manager is made first, as build
 // index 0 would have made it.
-std::unique_ptr<World> enterLevel(int level) {
+// With `adsStarted`, the first scenes run until the ad networks have started (the
+// secondary network initialises 3 s in and loads its first ads 3 s later, once per run),
+// as they have by the time a player has gone through the menu to a level.
+std::unique_ptr<World> enterLevel(int level, bool adsStarted = false) {
     app::resetGameStatics();
     auto made = app::makeGameWorld({});
     if (!made) throw std::runtime_error(made.error());
     std::unique_ptr<World> w = std::move(*made);
     w->prefs().setInt(game::keys::Level_No, level);
+    if (adsStarted) {
+        if (Status st = app::bootGame(*w, ""); !st) throw std::runtime_error(st.message());
+        const ads::AdFilter answered{ads::AdNetworkId::Secondary, ads::AdKind::Rewarded};
+        auto started = [&] {
+            const ads::AdTimeline& t = w->service<ads::AdNetworks>().timeline();
+            ads::AdFilter loaded = answered, failed = answered;
+            loaded.event = ads::AdEvent::Loaded;
+            failed.event = ads::AdEvent::LoadFailed;
+            return t.count(loaded) + t.count(failed) > 0;
+        };
+        for (int f = 0; f < 900 && !started(); ++f) w->step(kFrame);
+        if (!started()) throw std::runtime_error("the ad networks did not start in 15 s");
+        if (Status st = w->scenes().loadNow(game::kGameplayScene); !st) throw std::runtime_error(st.message());
+        return w;
+    }
     if (Status st = app::bootGame(*w, game::kGameplayScene); !st) throw std::runtime_error(st.message());
     return w;
 }
@@ -442,7 +461,7 @@ struct ShippedLevel : Case {
     app::Autopilot pilot;
     game::GameManager* gm = nullptr;
     ShippedLevel(int level, int settle, bool trimmed = false)
-        : world(enterLevel(level)), pilot(app::AutopilotPlan{level, level, 1, false}) {
+        : world(enterLevel(level, true)), pilot(app::AutopilotPlan{level, level, 1, false}) {
         gm = &missionOf(*world);
         if (trimmed) {
             // the same level with the other 39 (switched off) taken out of the scene
@@ -737,7 +756,7 @@ struct Counted {
 
 __attribute__((noinline)) Counted measured(Case& c, long iterations) {
     Counted n;
-    for (; n.steps < iterations && !c.over(); ++n.steps) {
+    while (n.steps < iterations && !c.over()) {
         c.prepare();
         const std::size_t before = allocations.load();
         tracing = counting.load();
@@ -745,7 +764,11 @@ __attribute__((noinline)) Counted measured(Case& c, long iterations) {
         c.step();
         CALLGRIND_TOGGLE_COLLECT;
         tracing = false;
+        // the frame that ends a mission (the win panel, the save, an interstitial) is a
+        // change of scene state, not one of the steady frames
+        if (c.over()) break;
         n.allocations += allocations.load() - before;
+        ++n.steps;
     }
     return n;
 }
