@@ -147,6 +147,9 @@ std::uint32_t RoutineScheduler::allocSlot() {
         // grows the frame pool anyway. Real-time waits are rare and grow as they need.
         scaled_.near.reserve(slots_.capacity());
         scaled_.far.reserve(slots_.capacity());
+        // a routine is in the ready or due list at most once: they never grow either
+        ready_.reserve(slots_.capacity());
+        due_.reserve(slots_.capacity());
     }
     return static_cast<std::uint32_t>(slots_.size() - 1);
 }

@@ -401,7 +401,13 @@ btCapsuleShape capsuleShape(const CapsuleCollider::Segment& c, btTransform& pose
 
 // ---- registration ---------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<BulletState>()) {}
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<BulletState>()) {
+    sharedHits_.reserve(64);
+    // more trigger contacts than a level makes at once: the trigger step never grows them
+    contacts_.reserve(kContactRoom);
+    now_.reserve(kContactRoom);
+    ended_.reserve(kContactRoom);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     for (auto& b : bodies_) {
@@ -426,6 +432,7 @@ void PhysicsWorld::add(Collider& c) {
     if (freeSlots_.empty()) {
         body->slot = static_cast<std::uint32_t>(slots_.size());
         slots_.push_back(body.get());
+        freeSlots_.reserve(slots_.capacity());  // a collider switched off never grows it
     } else {
         body->slot = freeSlots_.back();
         freeSlots_.pop_back();
@@ -664,6 +671,12 @@ void PhysicsWorld::raycastAll(vec3 origin, vec3 direction, float maxDistance, st
         const float d = cast->distanceAt(e.fraction);
         out.push_back(makeHit(colliderOf(e.object), cast->origin + cast->dir * d, fromBt(e.normal), d));
     }
+}
+
+std::span<const RaycastHit> PhysicsWorld::raycastAllShared(vec3 origin, vec3 direction, float maxDistance,
+                                                         LayerMask mask, QueryTriggers triggers) {
+    raycastAll(origin, direction, maxDistance, sharedHits_, mask, triggers);
+    return sharedHits_;
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(vec3 origin, float radius, vec3 direction, float maxDistance,

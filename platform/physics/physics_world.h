@@ -44,6 +44,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <span>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -77,6 +78,11 @@ public:
     // allocates nothing once `out` has grown to the most hits it meets.
     void raycastAll(vec3 origin, vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
                     LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
+    // The same into the world's own list, good until the next call of this kind: a caller
+    // that reads the hits at once (a sight ray) needs no list of its own.
+    std::span<const RaycastHit> raycastAllShared(vec3 origin, vec3 direction, float maxDistance,
+                                                 LayerMask mask = kDefaultRaycastLayers,
+                                                 QueryTriggers triggers = QueryTriggers::Ignore);
     // The first collider a sphere of `radius` touches as it moves from origin along
     // direction; distance is how far its centre travelled.
     std::optional<RaycastHit> sphereCast(vec3 origin, float radius, vec3 direction, float maxDistance = kInfinity,
@@ -150,6 +156,7 @@ private:
 
     World& world_;
     std::unique_ptr<BulletState> bullet_;
+    std::vector<RaycastHit> sharedHits_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;  // registration order
     std::vector<Watch> watches_;
     std::vector<std::uint32_t> everyQuery_;  // watches_ that a query compares: fresh or lively
@@ -165,6 +172,7 @@ private:
     std::vector<std::pair<PairKey, Contact>>::iterator findContact(const PairKey& key);
     std::vector<std::pair<PairKey, Contact>> now_;  // the trigger step's scratch, kept at its size
     std::vector<PairKey> ended_;
+    static constexpr std::size_t kContactRoom = 64;
     std::size_t addsSinceOptimize_ = 0;
 };
 
