@@ -756,8 +756,11 @@ struct Counted {
 
 __attribute__((noinline)) Counted measured(Case& c, long iterations) {
     Counted n;
+    static Site sitesBefore[256];
     while (n.steps < iterations && !c.over()) {
         c.prepare();
+        const int siteCountBefore = siteCount;
+        if (counting) std::copy(sites, sites + siteCount, sitesBefore);
         const std::size_t before = allocations.load();
         tracing = counting.load();
         CALLGRIND_TOGGLE_COLLECT;
@@ -766,7 +769,13 @@ __attribute__((noinline)) Counted measured(Case& c, long iterations) {
         tracing = false;
         // the frame that ends a mission (the win panel, the save, an interstitial) is a
         // change of scene state, not one of the steady frames
-        if (c.over()) break;
+        if (c.over()) {
+            if (counting) {  // nor are its allocations listed
+                std::copy(sitesBefore, sitesBefore + siteCountBefore, sites);
+                siteCount = siteCountBefore;
+            }
+            break;
+        }
         n.allocations += allocations.load() - before;
         ++n.steps;
     }
