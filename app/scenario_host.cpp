@@ -310,10 +310,11 @@ bool ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
     if (what == "ad") {
         auto& timeline = world.service<ads::AdNetworks>().timeline();
         std::size_t n = 0;
-        for (const auto& e : timeline.entries())
+        timeline.forEachCount([&](const ads::AdTimelineEntry& e, std::size_t count) {
             if (ads::toString(e.network) == c.args[1] && ads::toString(e.kind) == c.args[2] &&
                 ads::toString(e.event) == c.args[3])
-                ++n;
+                n += count;
+        });
         long long want = -1;
         if (c.args.size() > 4) scenario::parseInt(c.args[4], want);
         std::string expected = c.args[1] + " " + c.args[2] + " " + c.args[3] + (want >= 0 ? " x" + c.args[4] : "");
