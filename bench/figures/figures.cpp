@@ -788,7 +788,7 @@ void printLive() {
     for (LiveSite& site : liveSites)
         if (site.depth && site.bytes) held.push_back(&site);
     std::sort(held.begin(), held.end(), [](LiveSite* a, LiveSite* b) { return a->bytes > b->bytes; });
-    for (std::size_t i = 0; i < std::min<std::size_t>(held.size(), 60); ++i) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(held.size(), 400); ++i) {
         std::fprintf(stderr, "%zu bytes in %zu blocks from:\n", held[i]->bytes, held[i]->blocks);
         char** names = backtrace_symbols(held[i]->frames, held[i]->depth);
         for (int f = 2; f < held[i]->depth; ++f) std::fprintf(stderr, "    %s\n", names[f]);
@@ -852,35 +852,60 @@ int memoryMode(int soldiers, bool live) {
 
 int growthMode(bool live) {
     // All 40 levels in one world, from build index 0, as `skirmish autoplay --all` plays
-    // them: the heap as level 2 begins and once level 40 is won.
+    // them, then level 2 once more: the heap on the first frame of level 2's mission the
+    // first time and again after the 40 (the same scene in the same state, so what differs
+    // is what the 40 levels left behind), and once level 40 is won.
     app::resetGameStatics();
     auto made = app::makeGameWorld({});
     if (!made) throw std::runtime_error(made.error());
     World& w = **made;
     if (Status st = app::bootGame(w); !st) throw std::runtime_error(st.message());
-    app::Autopilot pilot(app::AutopilotPlan{1, 40, 3, true});
-    std::size_t atLevel2 = 0;
-    double seconds = 0;
-    while (!pilot.finished() && seconds < 40 * 1800) {
-        pilot.frame(w);
-        w.step(kFrame);
-        seconds += kFrame;
-        if (!atLevel2 && pilot.level() == 2) {
-            atLevel2 = heapInUse();
-            if (live) {
-                void* warm[4];
-                backtrace(warm, 4);
-                liveTracking = true;
-            }
+    int loadsSeen = w.scenes().loadCount();
+    // The heap on the frame after the gameplay scene was loaded for level 2, or 0.
+    auto level2Begins = [&]() -> std::size_t {
+        if (w.scenes().loadCount() == loadsSeen) return 0;
+        loadsSeen = w.scenes().loadCount();
+        auto* gm = w.findObjectOfType<game::GameManager>();
+        return gm && gm->levelnum == 1 ? heapInUse() : 0;
+    };
+    auto play = [&](app::AutopilotPlan plan, std::size_t* atLevel2, bool startTrace) {
+        app::Autopilot pilot(plan);
+        for (double seconds = 0; !pilot.finished() && seconds < 40 * 1800; seconds += kFrame) {
+            pilot.frame(w);
+            w.step(kFrame);
+            if (atLevel2 && !*atLevel2)
+                if (std::size_t heap = level2Begins()) {
+                    *atLevel2 = heap;
+                    if (startTrace) {
+                        void* warm[4];
+                        backtrace(warm, 4);
+                        liveTracking = true;
+                    }
+                }
         }
-    }
-    const std::size_t end = heapInUse();
-    if (live) printLive();
+        if (!pilot.problem().empty() || !pilot.finished()) throw std::runtime_error("autopilot: " + pilot.problem());
+    };
+    std::size_t first = 0, again = 0;
+    play(app::AutopilotPlan{1, 40, 3, true}, &first, live);
+    const std::size_t won40 = heapInUse();
+    // back to the menu, as the win panel's menu button goes, and level 2 from there
+    w.scenes().loadScene("Menu");
+    w.step(kFrame);
+    loadsSeen = w.scenes().loadCount();
+    play(app::AutopilotPlan{2, 2, 3, true}, &again, false);
+    if (live) printLive();  // (at the end of the second level 2)
+    // and a third time: what the first 40 levels grew that a later one grows no more
+    std::size_t third = 0;
+    w.scenes().loadScene("Menu");
+    w.step(kFrame);
+    loadsSeen = w.scenes().loadCount();
+    play(app::AutopilotPlan{2, 2, 3, true}, &third, false);
     auto change = [](std::size_t from, std::size_t to) {
         return from ? (static_cast<double>(to) - static_cast<double>(from)) / static_cast<double>(from) : 0.0;
     };
-    std::printf("{\"won\": %s, \"level2\": %zu, \"end\": %zu, \"growth\": %.4f}\n",
-                pilot.problem().empty() && pilot.finished() ? "true" : "false", atLevel2, end, change(atLevel2, end));
+    std::printf("{\"won\": true, \"level2\": %zu, \"level2_again\": %zu, \"growth\": %.4f, \"level40_won\": %zu, "
+                "\"to_level40\": %.4f, \"level2_third\": %zu}\n",
+                first, again, change(first, again), won40, change(first, won40), third);
     return 0;
 }
 
