@@ -1,8 +1,11 @@
-// skirmish: the game's one program. Subcommands play scenarios headless, show scenes, and
-// (in later builds) run the autopilot, draw map pictures and open the desktop window.
+// skirmish: the game's one program. Subcommands play scenarios headless, show scenes, run
+// the autopilot, draw map pictures and open the desktop window.
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -14,20 +17,33 @@
 
 #include "app/autopilot/autoplay.h"
 #include "app/game_setup.h"
+#include "app/inspect.h"
 #include "app/play_host.h"
 #include "app/map/map_command.h"
 #include "app/nav_bake.h"
 #include "app/report.h"
 #include "app/scenario_host.h"
-#include "platform/core/scene.h"
-#include "platform/core/scene_file.h"
 
 namespace {
 
 constexpr const char* kVersion = "skirmish 0.1.0";
 
+// A scenario file that cannot be one: a folder, an empty file, a file that cannot be read.
+std::optional<std::string> unreadableScenario(const std::string& file, std::string& text) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) return file + " is a folder, not a scenario file";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "cannot read " + file + ": " + std::strerror(errno);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    text = bytes.str();
+    if (in.bad()) return "cannot read " + file;
+    if (text.empty()) return file + " is empty: a scenario needs at least a boot line";
+    return std::nullopt;
+}
+
 int runScenario(const std::string& file, const std::string& reportPath, const std::optional<std::string>& prefs,
-                std::optional<std::uint64_t> seed) {
+                std::optional<std::uint64_t> seed, std::optional<double> timeout) {
     std::optional<sk::app::ReportFile> report;
     if (!reportPath.empty()) {
         auto opened = sk::app::ReportFile::open(reportPath);
@@ -37,14 +53,12 @@ int runScenario(const std::string& file, const std::string& reportPath, const st
         }
         report.emplace(std::move(*opened));
     }
-    std::ifstream in(file);
-    if (!in) {
-        std::fprintf(stderr, "skirmish run: cannot read %s\n", file.c_str());
+    std::string text;
+    if (auto problem = unreadableScenario(file, text)) {
+        std::fprintf(stderr, "skirmish run: %s\n", problem->c_str());
         return 2;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto parsed = sk::scenario::parse(text.str());
+    auto parsed = sk::scenario::parse(text);
     if (!parsed) {
         std::fprintf(stderr, "%s: %s\n", file.c_str(), parsed.error().c_str());
         return 2;
@@ -53,14 +67,13 @@ int runScenario(const std::string& file, const std::string& reportPath, const st
     if (prefs) options.prefsPath = *prefs;
     options.storeProblems = stderr;
     if (seed) {
-        // --seed stands in front of the scenario's own seed line
-        sk::scenario::Command c;
-        c.name = "seed";
-        c.args = {std::to_string(*seed)};
-        parsed->commands.insert(parsed->commands.begin(), c);
+        // --seed stands in front of the scenario's own seed line, read as that line is
+        auto line = sk::scenario::parse("seed " + std::to_string(*seed));
+        parsed->commands.insert(parsed->commands.begin(), line->commands.front());
     }
     sk::app::ScenarioHost host(options);
     sk::scenario::Runner runner(host);
+    if (timeout) runner.setTimeout(*timeout);
     sk::Status played = runner.play(*parsed);
     if (!host.setupError()) {
         std::fprintf(stderr, "skirmish run: %s\n", host.setupError().message().c_str());
@@ -79,6 +92,7 @@ int runScenario(const std::string& file, const std::string& reportPath, const st
     if (report && runner.world()) {
         nlohmann::json r = sk::app::makeReport(*runner.world(), *runner.logs(), runner.failures(), runner.realTime(),
                                                sk::app::gameStatics());
+        r["seed"] = runner.seed();
         if (!saved) {
             r["ok"] = false;
             r["problem"] = saved.message();
@@ -93,26 +107,6 @@ int runScenario(const std::string& file, const std::string& reportPath, const st
     if (!saved) return sk::app::kExitProgressLost;
     if (!reportWritten) return 2;
     return runner.failures().empty() ? 0 : 1;
-}
-
-int inspect(const std::string& scene) {
-    sk::app::GameOptions options;
-    auto world = sk::app::makeGameWorld(options);
-    if (!world) {
-        std::fprintf(stderr, "skirmish inspect: %s\n", world.error().c_str());
-        return 2;
-    }
-    sk::World& w = **world;
-    sk::Status loaded = w.scenes().indexOf(scene) >= 0 ? w.scenes().loadNow(scene)
-                                                       : sk::Status::error("no scene named '" + scene + "'");
-    if (!loaded) {
-        std::fprintf(stderr, "skirmish inspect: %s\n", loaded.message().c_str());
-        return 2;
-    }
-    nlohmann::json tree = nlohmann::json::array();
-    for (sk::Entity* root : w.rootEntities()) tree.push_back(sk::dumpEntityTree(w, *root));
-    std::cout << sk::app::jsonText(tree) << "\n";
-    return 0;
 }
 
 // ---- what the command line says --------------------------------------------------------------
@@ -166,17 +160,28 @@ int main(int argc, char** argv) {
     auto* reportOpt = run->add_option("--report", reportPath, "write a JSON report of the run to FILE");
     auto* prefsOpt = run->add_option("--prefs", prefsPath, "prefs store file (default: a fresh in-memory store)");
     auto* seedOpt = run->add_option("--seed", seed, "random seed");
+    std::string runTimeout;
+    auto* timeoutOpt =
+        run->add_option("--timeout", runTimeout, "end the run as failed (exit 1) after SECONDS of real time");
 
     auto* insp = app.add_subcommand("inspect", "print the entity tree of a scene with its components and fields");
-    std::string sceneName;
-    insp->add_option("SCENE", sceneName, "scene name from the build list")->required();
+    sk::app::InspectOptions inspectArgs;
+    insp->add_option("SCENE", inspectArgs.scene, "scene name from the build list (letter case does not matter)")
+        ->required();
+    insp->add_flag("--json", inspectArgs.json, "every field of every component, as JSON");
 
     auto* autoplay = app.add_subcommand("autoplay", "let the autopilot play from build index 0, as a person would");
     int autoLevel = 1;
     bool autoAll = false;
     std::string autoReport, autoPrefs, autoSeed;
-    auto* levelOpt = autoplay->add_option("--level", autoLevel, "the level to play (1-40)")->check(CLI::Range(1, 40));
+    bool autoUnlock = false;
+    auto* levelOpt =
+        autoplay->add_option("--level", autoLevel, "the level to play (1-40); a locked one needs --unlock")
+            ->check(CLI::Range(1, 40));
     autoplay->add_flag("--all", autoAll, "play levels 1 to 40 in order, each to a win")->excludes(levelOpt);
+    autoplay->add_flag("--unlock", autoUnlock,
+                       "play a locked --level with the levels before it marked won (kept in --prefs)")
+        ->needs(levelOpt);
     auto* autoSeedOpt = autoplay->add_option("--seed", autoSeed, "random seed");
     auto* autoPrefsOpt =
         autoplay->add_option("--prefs", autoPrefs, "prefs store file (default: a fresh in-memory store)");
@@ -203,13 +208,21 @@ int main(int argc, char** argv) {
                              ->check(CLI::Range(1, 40));
     playCmd->add_flag("--autopilot", playArgs.autopilot, "let the autopilot play");
     playCmd->add_flag("--mute", playArgs.mute, "play without sound: no audio device is opened");
-    playCmd->add_option("--screenshot-at", shot, "SECONDS FILE.png: save the frame at that time")->expected(2);
+    playCmd->add_option("--screenshot-at", shot,
+                        "SECONDS FILE.png: save the frame at that time (may be given several times; the run "
+                        "ends after the last one unless --quit-after says otherwise)")
+        ->expected(2)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     auto* quitOpt = playCmd->add_option("--quit-after", quitAfter, "end the run after SECONDS");
+    playCmd->add_flag("--stats", playArgs.stats, "draw the frame time and frames per second");
 
     try {
         app.parse(argc, argv);
+    } catch (const CLI::Success& e) {
+        return app.exit(e);  // --help, --version
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        app.exit(e);  // says what is wrong
+        return 2;
     }
 
     const CLI::App* command = app.get_subcommands().empty() ? nullptr : app.get_subcommands().front();
@@ -217,13 +230,12 @@ int main(int argc, char** argv) {
         if (*playCmd) {
             fileFrom(playPrefsOpt, playArgs.prefsPath, "the player's store");
             if (playLevelOpt->count()) playArgs.level = playLevel;
-            if (!shot.empty()) {
+            for (std::size_t i = 0; i + 1 < shot.size(); i += 2) {
                 double at = 0;
-                if (!sk::scenario::parseFloat(shot[0], at) || at < 0)
-                    throw BadArgument{"--screenshot-at wants SECONDS FILE.png, not '" + shot[0] + "'"};
-                if (shot[1].empty()) throw BadArgument{"--screenshot-at needs a file name after the seconds"};
-                playArgs.screenshotAt = at;
-                playArgs.screenshotPath = shot[1];
+                if (!sk::scenario::parseFloat(shot[i], at) || at < 0)
+                    throw BadArgument{"--screenshot-at wants SECONDS FILE.png, not '" + shot[i] + "'"};
+                if (shot[i + 1].empty()) throw BadArgument{"--screenshot-at needs a file name after the seconds"};
+                playArgs.screenshots.push_back({at, shot[i + 1]});
             }
             if (quitOpt->count()) playArgs.quitAfter = secondsFrom("--quit-after", quitAfter);
             return sk::app::play(playArgs);
@@ -233,14 +245,17 @@ int main(int argc, char** argv) {
             auto prefs = fileFrom(prefsOpt, prefsPath, "a fresh store in memory");
             std::optional<std::uint64_t> runSeed;
             if (seedOpt->count()) runSeed = seedFrom(seed, kScenarioSeed);
-            return runScenario(scenarioFile, report.value_or(""), prefs, runSeed);
+            std::optional<double> timeout;
+            if (timeoutOpt->count()) timeout = secondsFrom("--timeout", runTimeout);
+            return runScenario(scenarioFile, report.value_or(""), prefs, runSeed, timeout);
         }
-        if (*insp) return inspect(sceneName);
+        if (*insp) return sk::app::runInspect(inspectArgs, stdout, stderr);
         if (*bakeNav) return sk::app::runBakeNav(stdout, stderr);
         if (*autoplay) {
             sk::app::AutoplayOptions o;
             o.firstLevel = autoAll ? 1 : autoLevel;
             o.lastLevel = autoAll ? 40 : autoLevel;
+            o.unlock = autoUnlock;
             if (autoSeedOpt->count()) o.seed = seedFrom(autoSeed, kAnySeed);
             if (auto prefs = fileFrom(autoPrefsOpt, autoPrefs, "a fresh store in memory")) o.prefsPath = *prefs;
             o.reportPath = fileFrom(autoReportOpt, autoReport, "no report").value_or("");
@@ -260,9 +275,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // no subcommand: boot an empty world, step one frame, say who we are
-    sk::World world;
-    world.step(1.0f / 60.0f);
-    std::printf("%s\n", kVersion);
+    // no command: what the program can do
+    std::fputs(app.help().c_str(), stdout);
     return 0;
 }

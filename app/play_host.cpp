@@ -6,7 +6,9 @@
 #include "app/desktop/play.h"
 #include "app/game_setup.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/mission_extras.h"
 #include "game/flow/progress.h"
+#include "game/flow/quality_options.h"
 #include "game/npc/laser_pointer.h"
 #include "platform/core/prefs.h"
 #include "platform/core/scene.h"
@@ -57,7 +59,18 @@ public:
         if (auto* gm = world.findObjectOfType<game::GameManager>()) look.mode = game::modeOfLevelIndex(gm->levelnum);
         for (auto* laser : world.findObjectsOfType<game::LaserPointer>())
             if (laser->PointerObject) look.markers.push_back(laser->PointerObject->transform().position());
+        // the cutscene's aircraft are models of their own, not their collision boxes
+        for (auto* cut : world.findObjectsOfType<game::GameManager1>())
+            for (auto [entity, model] : {std::pair{cut->Heli1.get(), "helicopter"}, std::pair{cut->Heli2.get(), "helicopter"},
+                                         std::pair{cut->Drone.get(), "drone"}})
+                if (entity) look.props.push_back({entity, model});
         return look;
+    }
+
+    void pictureOptions(World& world, desktop::RenderOptions& options) override {
+        const game::QualityChoice q = game::readQuality(world.prefs());
+        options.shadows = q.shadows;
+        options.resolutionScale = static_cast<float>(q.resolutionPercent) / 100;
     }
 
 private:
@@ -73,8 +86,9 @@ int play(const PlayCommand& command) {
     options.level = command.level;
     options.autopilot = command.autopilot;
     options.mute = command.mute;
-    if (command.screenshotAt) options.screenshot = desktop::ScreenshotRequest{*command.screenshotAt, command.screenshotPath};
+    for (const auto& [at, path] : command.screenshots) options.screenshots.push_back({at, path});
     options.quitAfter = command.quitAfter;
+    options.stats = command.stats;
     DesktopGame game(command);
     if (Status ready = game.prepare(); !ready) {
         std::fprintf(stderr, "skirmish play: %s\n", ready.message().c_str());

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace sk::app {
 
@@ -12,9 +14,9 @@ struct PlayCommand {
     std::optional<int> level;
     bool autopilot = false;
     bool mute = false;
-    std::optional<double> screenshotAt;
-    std::string screenshotPath;
+    std::vector<std::pair<double, std::string>> screenshots;  // seconds, PNG file
     std::optional<double> quitAfter;
+    bool stats = false;
 };
 
 int play(const PlayCommand& command);

@@ -4,14 +4,124 @@
 #include <cstring>
 #include <variant>
 
+#include "game/npc/ai.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/scene.h"
+#include "platform/device/android_bridge.h"
+#include "platform/device/application.h"
+#include "platform/kit/active_weapon.h"
+#include "platform/kit/damage_receiver.h"
+#include "platform/kit/player_controller.h"
+#include "platform/kit/weapon_inventory.h"
+#include "platform/media/animator.h"
 
 namespace sk::app {
 
+namespace {
+
+using nlohmann::json;
+
+json position(const Transform& t) {
+    const vec3 p = t.position();
+    return json::array({p.x, p.y, p.z});
+}
+
+// What a soldier is doing, in the order its behaviours take precedence.
+std::string soldierState(const game::AI& ai) {
+    if (!ai.attackFinished) return "attacking";
+    if (ai.target && (ai.targetVisible || ai.pursueTarget)) return "engaging";
+    if (ai.orderedMove) return "moving-to-order";
+    if (ai.followPlayer) return "following";
+    if (ai.huntPlayer) return "hunting";
+    if (ai.standWatch) return "watching";
+    if (ai.walkOnPatrol && ai.waypointGroup) return "patrolling";
+    return "idle";
+}
+
+json soldiers(World& world) {
+    json out = json::array();
+    for (game::AI* ai : world.findObjectsOfType<game::AI>()) {
+        const DamageReceiver* body = ai->CharacterDamageComponent.get();
+        if (body && body->dead()) continue;
+        json animation = nullptr;
+        if (const Animator* anim = ai->AnimatorComponent.get()) {
+            const std::string state = anim->currentStateInfo().name;
+            animation = {{"state", state.empty() ? json(nullptr) : json(state)}, {"AnimState", anim->getInteger("AnimState")}};
+        }
+        out.push_back({{"name", ai->entity().name()},
+                       {"path", ai->entity().path()},
+                       {"faction", ai->factionNum},
+                       {"position", position(ai->transform())},
+                       {"state", soldierState(*ai)},
+                       {"animation", animation},
+                       {"hitPoints", body ? json(body->hitPoints) : json(nullptr)},
+                       {"target", ai->target ? json(ai->target->entity().name()) : json(nullptr)}});
+    }
+    return out;
+}
+
+json player(World& world) {
+    PlayerController* p = world.findObjectOfType<PlayerController>();
+    if (!p) return nullptr;
+    json weapon = nullptr;
+    WeaponInventory* inventory = world.findObjectOfType<WeaponInventory>();
+    if (ActiveWeapon* w = inventory ? inventory->current() : nullptr)
+        weapon = {{"name", w->entity().name()}, {"magazine", w->bulletsLeft}, {"reserve", w->ammo}};
+    return {{"position", position(p->transform())},
+            {"hitPoints", p->hitPoints},
+            {"dead", p->dead},
+            {"weapon", weapon}};
+}
+
+json adTimeline(World& world) {
+    json out = json::array();
+    auto* networks = world.findService<ads::AdNetworks>();
+    if (!networks) return out;
+    auto orNull = [](const std::string& s) { return s.empty() ? json(nullptr) : json(s); };
+    for (const auto& e : networks->timeline().entries())
+        out.push_back({{"time", e.time},
+                       {"network", ads::toString(e.network)},
+                       {"kind", ads::toString(e.kind)},
+                       {"placement", e.placement},
+                       {"event", ads::toString(e.event)},
+                       {"adUnit", orNull(e.facts.adUnit)},
+                       {"keyword", orNull(e.facts.keyword)},
+                       {"error", orNull(e.facts.error)},
+                       {"reason", orNull(e.facts.reason)},
+                       {"detail", e.detail}});
+    return out;
+}
+
+// The store's own events, from its lines in the log: each kind by the words the store
+// writes it with.
+json storeEvents(const CaptureSink& log) {
+    static const std::pair<const char*, const char*> kinds[] = {
+        {"moved it aside", "moved-aside"},
+        {"not a 32-bit integer", "value-skipped"},
+        {"kept the earlier row", "row-kept"},
+        {"progress is not being saved", "commit-failed"},
+        {"progress is saved again", "saved-again"},
+        {"reading values failed", "read-failed"},
+        {"no WAL", "journal-mode"},
+    };
+    json out = json::array();
+    for (const LogLine& l : log.lines()) {
+        if (!l.text.starts_with(kPrefsLogPrefix)) continue;
+        std::string event = "other";
+        for (const auto& [words, kind] : kinds)
+            if (l.text.find(words) != std::string::npos) {
+                event = kind;
+                break;
+            }
+        out.push_back({{"time", l.time}, {"event", event}, {"level", logLevelName(l.level)}, {"text", l.text}});
+    }
+    return out;
+}
+
+}  // namespace
+
 nlohmann::json makeReport(World& world, const CaptureSink& log, const std::vector<scenario::Failure>& failures,
                           double realTime, const StaticsTable& statics) {
-    using nlohmann::json;
     json r;
     r["ok"] = failures.empty();
     json f = json::array();
@@ -29,15 +139,17 @@ nlohmann::json makeReport(World& world, const CaptureSink& log, const std::vecto
     json lines = json::array();
     for (const LogLine& l : log.lines()) lines.push_back({{"time", l.time}, {"level", logLevelName(l.level)}, {"text", l.text}});
     r["log"] = lines;
-    json ads = json::array();
-    if (auto* networks = world.findService<ads::AdNetworks>())
-        for (const auto& e : networks->timeline().entries())
-            ads.push_back({{"time", e.time},
-                           {"network", ads::toString(e.network)},
-                           {"kind", ads::toString(e.kind)},
-                           {"placement", e.placement},
-                           {"event", ads::toString(e.event)}});
-    r["ads"] = ads;
+    r["ads"] = adTimeline(world);
+    r["soldiers"] = soldiers(world);
+    r["player"] = player(world);
+    json urls = json::array(), android = json::array();
+    if (auto* app = world.findService<Application>())
+        if (auto* recorder = app->recorder()) urls = recorder->opened();
+    if (auto* bridge = world.findService<Android>())
+        if (auto* recorder = bridge->recorder()) android = recorder->calls();
+    r["urlsOpened"] = urls;
+    r["androidCalls"] = android;
+    r["store"] = storeEvents(log);
     return r;
 }
 

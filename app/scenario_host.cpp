@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/report.h"
+#include "app/scenario/grammar.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/simulated_consent.h"
 #include "platform/calendar/wall_clock.h"
@@ -26,8 +27,26 @@ using scenario::Failure;
 Component* firstOfType(World& world, std::string_view typeName) {
     const TypeInfo* info = world.types().find(typeName);
     if (!info) return nullptr;
-    for (Component* c : world.findObjectsOfType<Component>())
-        if (std::type_index(typeid(*c)) == info->type) return c;
+    // one on a shown entity first; else one on a hidden panel, which a line may still call
+    for (bool includeInactive : {false, true})
+        for (Component* c : world.findObjectsOfType<Component>(includeInactive))
+            if (std::type_index(typeid(*c)) == info->type) return c;
+    return nullptr;
+}
+
+namespace {
+Entity* findNamed(Entity& e, std::string_view name) {
+    if (e.name() == name) return &e;
+    for (Transform* child : e.transform().children())
+        if (Entity* found = findNamed(child->entity(), name)) return found;
+    return nullptr;
+}
+}  // namespace
+
+Entity* entityNamed(World& world, std::string_view name) {
+    if (Entity* shown = world.find(name)) return shown;
+    for (Entity* root : world.rootEntities())
+        if (Entity* found = findNamed(*root, name); found && !found->destroyed()) return found;
     return nullptr;
 }
 
@@ -61,29 +80,117 @@ void pinWallClock(World& world) {
 }
 }  // namespace
 
-std::unique_ptr<World> ScenarioHost::makeWorld(std::uint64_t seed) {
+Result<std::unique_ptr<World>> ScenarioHost::makeWorld(std::uint64_t seed) {
     GameOptions o = options_;
     o.seed = seed;
     resetGameStatics();
     auto world = makeGameWorld(o);
     if (!world) {
         setupError_ = world.status();
-        auto empty = std::make_unique<World>();
-        return empty;
+        return world.status();
     }
     pinWallClock(**world);
     return std::move(*world);
 }
 
-Status ScenarioHost::boot(World& world, const std::string& scene) {
-    if (!setupError_) return setupError_;
-    return bootGame(world, scene);
-}
+Status ScenarioHost::boot(World& world, const std::string& scene) { return bootGame(world, scene); }
 
 void ScenarioHost::beforeFrame(World& world) {
     if (autopilot_) autopilot_->frame(world);
     else player_.beforeFrame(world);
 }
+
+// ---- names ----------------------------------------------------------------------------------
+
+namespace {
+
+using scenario::GameName;
+using scenario::Verb;
+
+std::string unknown(const Command& c, const std::string& what, const std::string& word,
+                    const std::vector<std::string>& known) {
+    std::string near = scenario::nearestWord(word, known);
+    return "line " + std::to_string(c.line) + ": " + what + " '" + word + "'" +
+           (near.empty() ? std::string() : " (did you mean '" + near + "'?)");
+}
+
+std::vector<std::string> typeNames(World& world) {
+    std::vector<std::string> out;
+    for (const TypeInfo* t : world.types().all()) out.push_back(t->name);
+    return out;
+}
+
+std::vector<std::string> dispatcherNames(World& world) {
+    std::vector<std::string> out;
+    const auto& methods = world.service<MethodRegistry>();
+    for (const TypeInfo* t : world.types().all())
+        for (std::string& n : methods.namesFor(t->type))
+            if (std::find(out.begin(), out.end(), n) == out.end()) out.push_back(std::move(n));
+    return out;
+}
+
+// One word that names something of the game.
+Status checkName(World& world, const StaticsTable& statics, const Command& c, const scenario::Slot& slot,
+                 const std::string& word) {
+    switch (slot.game) {
+    case GameName::None: return {};
+    case GameName::Scene: {
+        if (world.scenes().indexOf(word) >= 0) return {};
+        std::vector<std::string> scenes;
+        for (const SceneDef& d : world.scenes().buildList()) scenes.push_back(d.name);
+        return Status::error(unknown(c, "no scene named", word, scenes));
+    }
+    case GameName::Type:
+        if (world.types().find(word)) return {};
+        return Status::error(unknown(c, "no component type named", word, typeNames(world)));
+    case GameName::Static:
+        if (statics.find(word)) return {};
+        return Status::error(unknown(c, "no shared static named", word, statics.names()));
+    case GameName::Dispatcher: {
+        std::vector<std::string> known = dispatcherNames(world);
+        if (std::find(known.begin(), known.end(), word) != known.end()) return {};
+        return Status::error(unknown(c, "no button operation named", word, known));
+    }
+    case GameName::TypeField:
+    case GameName::TypeOperation: {
+        const auto dot = word.find('.');
+        const std::string type = word.substr(0, dot), member = word.substr(dot + 1);
+        const TypeInfo* info = world.types().find(type);
+        if (!info) return Status::error(unknown(c, "no component type named", type, typeNames(world)));
+        if (slot.game == GameName::TypeField) {
+            if (info->field(member)) return {};
+            std::vector<std::string> fields;
+            for (const FieldInfo& f : info->fields) fields.push_back(f.name);
+            return Status::error(unknown(c, type + " has no field", member, fields));
+        }
+        const auto& methods = world.service<MethodRegistry>();
+        const BoundMethod* m = methods.find(info->type, member);
+        if (!m) return Status::error(unknown(c, type + " has no operation a button may call named", member,
+                                             methods.namesFor(info->type)));
+        // what the operation takes must be what the line gives
+        const bool given = c.arg("ARG") != nullptr;
+        if (m->arg == MethodArg::None && given)
+            return Status::error("line " + std::to_string(c.line) + ": " + word + " takes no argument");
+        if (m->arg != MethodArg::None && !given)
+            return Status::error("line " + std::to_string(c.line) + ": " + word + " takes " +
+                                 methodArgName(m->arg) + " argument");
+        return {};
+    }
+    }
+    return {};
+}
+
+}  // namespace
+
+Status ScenarioHost::checkNames(World& world, const scenario::Scenario& s) {
+    const StaticsTable statics = gameStatics();
+    for (const Command& c : s.commands)
+        for (std::size_t i = 0; i < c.args.size() && i < c.slots.size(); ++i)
+            if (Status st = checkName(world, statics, c, *c.slots[i], c.args[i]); !st) return st;
+    return {};
+}
+
+// ---- lines ----------------------------------------------------------------------------------
 
 namespace {
 
@@ -93,7 +200,8 @@ void fail(std::vector<Failure>& f, const Command& c, std::string expected, std::
     f.push_back({c.line, c.text, std::move(expected), std::move(actual)});
 }
 
-// TYPE.FIELD of the first live component of TYPE, as JSON.
+// TYPE.FIELD of the first live component of TYPE, as JSON. The names are the game's: the
+// run checked them before its first frame.
 struct FieldRead {
     Component* component = nullptr;
     std::optional<Json> value;
@@ -105,12 +213,8 @@ FieldRead readTypeField(World& world, const std::string& typeDotField) {
     auto dot = typeDotField.find('.');
     std::string type = typeDotField.substr(0, dot), field = typeDotField.substr(dot + 1);
     const TypeInfo* info = world.types().find(type);
-    if (!info) {
-        r.problem = "no component type named " + type;
-        return r;
-    }
     r.component = firstOfType(world, type);
-    if (!r.component) {
+    if (!info || !r.component) {
         r.problem = "no live " + type;
         return r;
     }
@@ -136,49 +240,92 @@ bool sameValue(const Json& actual, const std::string& want) {
 
 std::string shown(const Json& j) { return j.is_string() ? j.get<std::string>() : jsonText(j, -1); }
 
+ads::UserAction actionOf(const std::string& outcome) {
+    if (outcome == "skip") return ads::UserAction::Skipped;
+    if (outcome == "close") return ads::UserAction::Closed;
+    return ads::UserAction::Watched;
+}
+
 }  // namespace
 
-bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& failures) {
-    const auto& a = c.args;
-    if (player_.run(world, c, failures)) return true;
-    if (c.name == "press") {
-        std::string arg = a.size() > 1 ? a[1] : std::string();
-        PressResult r = pressButton(world, a[0], arg);
-        if (r == PressResult::NotFound)
-            fail(failures, c, "an active button bound to " + a[0] + (arg.empty() ? "" : " " + arg), "none");
-        return true;
+void ScenarioHost::applyAds(World& world) {
+    auto& networks = world.service<ads::AdNetworks>();
+    auto script = [](bool fill, float latency) {
+        return fill ? ads::LoadScript::after(latency) : ads::LoadScript::failing(std::string("No fill."), latency);
+    };
+    if (auto* p = networks.simulatedPrimary()) {
+        for (ads::AdKind k : {ads::AdKind::Banner, ads::AdKind::Interstitial, ads::AdKind::Rewarded})
+            p->setLoad(k, script(ads_.primaryFill, ads_.primaryLatency));
+        p->setLoad(ads::AdKind::AppOpen, script(ads_.appOpenFill, ads_.primaryLatency));
+        p->setInitLatency(ads_.primaryLatency);
     }
-    if (c.name == "back") {
+    if (auto* s = networks.simulatedSecondary()) {
+        s->setLoad(script(ads_.secondaryFill, ads_.secondaryLatency));
+        ads::SecondaryInitScript init;
+        init.succeed = ads_.secondaryInit;
+        init.latency = ads_.secondaryLatency;
+        s->setInit(init);
+    }
+}
+
+void ScenarioHost::setOutcome(World& world, const Command& c) {
+    const std::string outcome = c.word("the outcome"), network = c.word("the network");
+    ads::ShowScript show;
+    show.action = actionOf(outcome);
+    if (outcome == "fail") show.failure = "The ad failed to show.";
+    auto& networks = world.service<ads::AdNetworks>();
+    if (auto* p = networks.simulatedPrimary(); p && network != "secondary")
+        for (ads::AdKind k : {ads::AdKind::Interstitial, ads::AdKind::Rewarded, ads::AdKind::AppOpen}) p->setShow(k, show);
+    if (auto* s = networks.simulatedSecondary(); s && network != "primary") s->setShow(show);
+}
+
+void ScenarioHost::call(World& world, const Command& c, std::vector<Failure>& failures) {
+    const std::string what = c.word("TYPE.OPERATION");
+    const auto dot = what.find('.');
+    const std::string type = what.substr(0, dot), op = what.substr(dot + 1);
+    const TypeInfo* info = world.types().find(type);
+    Component* target = firstOfType(world, type);
+    if (!info || !target) {
+        fail(failures, c, "a live " + type + " to call " + op + " on", "none");
+        return;
+    }
+    const BoundMethod* m = world.service<MethodRegistry>().find(info->type, op);
+    if (!m) {
+        fail(failures, c, type + " with the operation " + op, "no such operation");
+        return;
+    }
+    const std::string arg = c.word("ARG");
+    Entity* argEntity = nullptr;
+    if (m->arg == MethodArg::Entity) {
+        argEntity = entityNamed(world, arg);
+        if (!argEntity) {
+            fail(failures, c, "an entity named " + arg, "none");
+            return;
+        }
+    }
+    m->call(*target, arg, argEntity);
+}
+
+void ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& failures) {
+    switch (c.verb) {
+    case Verb::Kill: case Verb::Die: case Verb::Pickup: case Verb::InputAction: case Verb::InputPause:
+    case Verb::InputAxis: case Verb::Teleport:
+        player_.run(world, c, failures);
+        return;
+    case Verb::Press: {
+        const std::string dispatcher = c.word("DISPATCHER"), arg = c.word("ARG");
+        if (pressButton(world, dispatcher, arg) == PressResult::NotFound)
+            fail(failures, c, "an active button bound to " + dispatcher + (arg.empty() ? "" : " " + arg), "none");
+        return;
+    }
+    case Verb::Back:
         if (pressBackKey(world) == PressResult::NotFound) fail(failures, c, "a shown button the back key presses", "none");
-        return true;
-    }
-    if (c.name == "call") {
-        auto dot = a[0].find('.');
-        std::string type = a[0].substr(0, dot), op = a[0].substr(dot + 1);
-        const TypeInfo* info = world.types().find(type);
-        Component* target = info ? firstOfType(world, type) : nullptr;
-        const BoundMethod* m = info ? world.service<MethodRegistry>().find(info->type, op) : nullptr;
-        if (!target || !m) {
-            fail(failures, c, "a live " + type + " with the operation " + op,
-                 !info ? "no such type" : !target ? "no live component" : "no such operation");
-            return true;
-        }
-        std::string arg = a.size() > 1 ? a[1] : std::string();
-        Entity* argEntity = nullptr;
-        if (m->arg == MethodArg::Entity) {
-            argEntity = world.find(arg);
-            if (!argEntity) {
-                fail(failures, c, "an entity named " + arg, "none");
-                return true;
-            }
-        }
-        m->call(*target, arg, argEntity);
-        return true;
-    }
-    if (c.name == "autopilot") {
+        return;
+    case Verb::Call: call(world, c, failures); return;
+    case Verb::Autopilot:
         if (autopilot_) autopilot_->release();
         autopilot_.reset();
-        if (onOff(a[0])) {
+        if (onOff(c.word("the autopilot"))) {
             // one mission of the level last chosen (level 1 on a fresh store); it stops at
             // the end panel so the lines after it can check what the panel shows
             AutopilotPlan plan;
@@ -186,143 +333,158 @@ bool ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& fai
             plan.pressAtEnd = false;
             autopilot_ = std::make_unique<Autopilot>(plan);
         }
-        return true;
-    }
-    if (c.name == "clock") {
+        return;
+    case Verb::Clock: {
+        const std::string& signedHours = c.args[0];
         double hours = 0;
-        scenario::parseFloat(a[0][0] == '+' ? a[0].substr(1) : a[0], hours);
+        scenario::parseFloat(signedHours[0] == '+' ? signedHours.substr(1) : signedHours, hours);
         world.service<WallClock>().advance(std::chrono::duration_cast<std::chrono::system_clock::duration>(
             std::chrono::duration<double, std::ratio<3600>>(hours)));
-        return true;
+        return;
     }
-    if (c.name == "online") {
-        auto* rec = world.service<Application>().recorder();
-        if (rec)
-            rec->setReachability(onOff(a[0]) ? NetworkReachability::ReachableViaLocalAreaNetwork
-                                             : NetworkReachability::NotReachable);
-        return true;
+    case Verb::Online: {
+        const bool online = onOff(c.word("the connection"));
+        if (auto* rec = world.service<Application>().recorder())
+            rec->setReachability(online ? NetworkReachability::ReachableViaLocalAreaNetwork
+                                        : NetworkReachability::NotReachable);
+        auto& networks = world.service<ads::AdNetworks>();
+        if (auto* p = networks.simulatedPrimary()) p->setOffline(!online);
+        if (auto* s = networks.simulatedSecondary()) s->setOffline(!online);
+        return;
     }
-    if (c.name == "ads") {
-        auto& ads = world.service<ads::AdNetworks>();
-        ads::LoadScript script = onOff(a[1]) ? ads::LoadScript{} : ads::LoadScript::failing();
-        if (a[0] == "primary") {
-            if (auto* p = ads.simulatedPrimary())
-                for (ads::AdKind k : {ads::AdKind::Banner, ads::AdKind::Interstitial, ads::AdKind::Rewarded,
-                                      ads::AdKind::AppOpen})
-                    p->setLoad(k, script);
-        } else if (a[0] == "app-open") {
-            if (auto* p = ads.simulatedPrimary()) p->setLoad(ads::AdKind::AppOpen, script);
-        } else if (auto* s = ads.simulatedSecondary()) {
-            s->setLoad(script);
-        }
-        return true;
+    case Verb::AdsFill: {
+        const std::string network = c.word("the network");
+        const bool fill = onOff(c.word("the fill"));
+        if (network == "primary") ads_.primaryFill = ads_.appOpenFill = fill;
+        else if (network == "app-open") ads_.appOpenFill = fill;
+        else ads_.secondaryFill = fill;
+        applyAds(world);
+        return;
     }
-    if (c.name == "consent") {
+    case Verb::AdsLatency: {
+        const float seconds = static_cast<float>(c.number("SECONDS"));
+        (c.word("the network") == "primary" ? ads_.primaryLatency : ads_.secondaryLatency) = seconds;
+        applyAds(world);
+        return;
+    }
+    case Verb::AdsSecondaryInit:
+        ads_.secondaryInit = c.word("the initialisation") == "ok";
+        applyAds(world);
+        return;
+    case Verb::AdsOutcome: setOutcome(world, c); return;
+    case Verb::ConsentMode: case Verb::ConsentAnswer: case Verb::ConsentUpdateDelay: {
         auto* consent = world.service<ads::AdNetworks>().simulatedConsent();
-        if (!consent) return true;
-        double seconds = 0;
-        if (a[0] == "answer") {
-            if (a.size() > 2) scenario::parseFloat(a[2], seconds);
-            consent->queueAnswer({a[1] == "consent", static_cast<float>(seconds)});
-        } else if (a[0] == "update-delay") {
-            scenario::parseFloat(a[1], seconds);
-            consent->setUpdateLatency(static_cast<float>(seconds));
-        } else if (auto mode = ads::consentModeFromString(a[0])) {
+        if (!consent) return;
+        if (c.verb == Verb::ConsentAnswer)
+            consent->queueAnswer({c.word("the answer") == "consent", static_cast<float>(c.number("AFTER_SECONDS"))});
+        else if (c.verb == Verb::ConsentUpdateDelay)
+            consent->setUpdateLatency(static_cast<float>(c.number("SECONDS")));
+        else if (auto mode = ads::consentModeFromString(c.word("the consent platform")))
             consent->setMode(*mode);
-        }
-        return true;
+        return;
     }
-    if (c.name == "app") {
+    case Verb::App:
         if (auto* s = world.service<ads::AdNetworks>().simulatedAppState())
-            s->set(a[0] == "background" ? ads::AppState::Background : ads::AppState::Foreground);
-        return true;
+            s->set(c.word("the application state") == "background" ? ads::AppState::Background
+                                                                     : ads::AppState::Foreground);
+        return;
+    case Verb::ExpectText: case Verb::ExpectActive: case Verb::ExpectStatic: case Verb::ExpectField:
+    case Verb::ExpectCount: case Verb::ExpectApart: case Verb::ExpectAd:
+        check(world, c, failures);
+        return;
+    // the runner's own
+    case Verb::Seed: case Verb::Fps: case Verb::Pref: case Verb::PrefText: case Verb::Boot: case Verb::Wait:
+    case Verb::Frames: case Verb::ExpectScene: case Verb::ExpectPref: case Verb::ExpectTimescale:
+    case Verb::ExpectLog: case Verb::ExpectNoLog:
+        return;
     }
-    return false;
 }
 
-bool ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& failures) {
-    const std::string& what = c.args[0];
-    if (what == "field") {
-        FieldRead r = readTypeField(world, c.args[1]);
-        if (!r.value) fail(failures, c, c.args[1] + " = " + c.args[2], r.problem);
-        else if (!sameValue(*r.value, c.args[2])) fail(failures, c, c.args[1] + " = " + c.args[2], shown(*r.value));
-        return true;
+void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& failures) {
+    switch (c.verb) {
+    case Verb::ExpectField: {
+        const std::string field = c.word("TYPE.FIELD"), want = c.word("VALUE");
+        FieldRead r = readTypeField(world, field);
+        if (!r.value) fail(failures, c, field + " = " + want, r.problem);
+        else if (!sameValue(*r.value, want)) fail(failures, c, field + " = " + want, shown(*r.value));
+        return;
     }
-    if (what == "text" || what == "active") {
-        FieldRead r = readTypeField(world, c.args[1]);
-        const std::string& want = c.args[2];
+    case Verb::ExpectText:
+    case Verb::ExpectActive: {
+        const std::string field = c.word("TYPE.FIELD");
+        const std::string want = c.verb == Verb::ExpectText ? c.word("TEXT") : c.word("the state");
+        FieldRead r = readTypeField(world, field);
         if (!r.value) {
-            fail(failures, c, c.args[1] + " " + want, r.problem);
-            return true;
+            fail(failures, c, field + " " + want, r.problem);
+            return;
         }
         if (!r.value->is_string()) {
-            fail(failures, c, c.args[1] + " holding an entity", r.value->is_null() ? "none" : shown(*r.value));
-            return true;
+            fail(failures, c, field + " holding an entity", r.value->is_null() ? "none" : shown(*r.value));
+            return;
         }
-        Entity* e = entityAtPath(world, r.value->get<std::string>());
-        if (what == "active") {
+        const std::string path = r.value->get<std::string>();
+        Entity* e = entityAtPath(world, path);
+        if (c.verb == Verb::ExpectActive) {
             bool active = e && e->activeInHierarchy();
             if ((want == "true") != active)
-                fail(failures, c, r.value->get<std::string>() + (want == "true" ? " active" : " inactive"),
+                fail(failures, c, path + (want == "true" ? " active" : " inactive"),
                      e ? (active ? "active" : "inactive") : "gone");
-            return true;
+            return;
         }
         Text* label = e ? e->getComponent<Text>() : nullptr;
-        if (!label) fail(failures, c, "a label at " + r.value->get<std::string>(), "none");
+        if (!label) fail(failures, c, "a label at " + path, "none");
         else if (label->text != want) fail(failures, c, "\"" + want + "\"", "\"" + label->text + "\"");
-        return true;
+        return;
     }
-    if (what == "count" || what == "apart") {
-        const TypeInfo* info = world.types().find(c.args[1]);
-        if (!info) {
-            fail(failures, c, "live " + c.args[1] + " components", "no such type");
-            return true;
-        }
+    case Verb::ExpectCount:
+    case Verb::ExpectApart: {
+        const std::string type = c.word("TYPE");
+        const TypeInfo* info = world.types().find(type);
         std::vector<Component*> live;
         for (Component* comp : world.findObjectsOfType<Component>())
-            if (comp->enabled() && std::type_index(typeid(*comp)) == info->type) live.push_back(comp);
-        if (what == "count") {
-            long long want = 0;
-            scenario::parseInt(c.args[2], want);
-            if (static_cast<long long>(live.size()) != want)
-                fail(failures, c, c.args[2] + " live " + c.args[1], std::to_string(live.size()));
-            return true;
+            if (info && comp->enabled() && std::type_index(typeid(*comp)) == info->type) live.push_back(comp);
+        if (c.verb == Verb::ExpectCount) {
+            if (static_cast<long long>(live.size()) != c.integer("N"))
+                fail(failures, c, c.word("N") + " live " + type, std::to_string(live.size()));
+            return;
         }
-        double want = 0;
-        scenario::parseFloat(c.args[2], want);
+        const double want = c.number("DISTANCE");
         for (std::size_t i = 0; i < live.size(); ++i)
             for (std::size_t j = i + 1; j < live.size(); ++j) {
                 float d = distance(live[i]->transform().position(), live[j]->transform().position());
                 if (d < want)
-                    fail(failures, c, "every two live " + c.args[1] + " at least " + c.args[2] + " apart",
+                    fail(failures, c, "every two live " + type + " at least " + c.word("DISTANCE") + " apart",
                          live[i]->entity().path() + " and " + live[j]->entity().path() + " " + std::to_string(d) +
                              " apart");
             }
-        return true;
+        return;
     }
-    if (what == "static") {
-        StaticsTable statics = gameStatics();
-        const auto* read = statics.find(c.args[1]);
-        if (!read) fail(failures, c, c.args[1] + " = " + c.args[2], "no such static");
-        else if (Json v = (*read)(); !sameValue(v, c.args[2])) fail(failures, c, c.args[1] + " = " + c.args[2], shown(v));
-        return true;
+    case Verb::ExpectStatic: {
+        const std::string name = c.word("NAME"), want = c.word("VALUE");
+        const StaticsTable statics = gameStatics();
+        const auto* read = statics.find(name);
+        if (!read) fail(failures, c, name + " = " + want, "no such static");
+        else if (Json v = (*read)(); !sameValue(v, want)) fail(failures, c, name + " = " + want, shown(v));
+        return;
     }
-    if (what == "ad") {
-        auto& timeline = world.service<ads::AdNetworks>().timeline();
+    case Verb::ExpectAd: {
+        const std::string network = c.word("NETWORK"), kind = c.word("KIND"), event = c.word("EVENT");
+        const std::string* placement = c.arg("PLACEMENT");
         std::size_t n = 0;
-        timeline.forEachCount([&](const ads::AdTimelineEntry& e, std::size_t count) {
-            if (ads::toString(e.network) == c.args[1] && ads::toString(e.kind) == c.args[2] &&
-                ads::toString(e.event) == c.args[3])
-                n += count;
+        world.service<ads::AdNetworks>().timeline().forEachCount([&](const ads::AdTimelineEntry& e, std::size_t times) {
+            if (ads::toString(e.network) == network && ads::toString(e.kind) == kind && ads::toString(e.event) == event &&
+                (!placement || e.placement == *placement))
+                n += times;
         });
-        long long want = -1;
-        if (c.args.size() > 4) scenario::parseInt(c.args[4], want);
-        std::string expected = c.args[1] + " " + c.args[2] + " " + c.args[3] + (want >= 0 ? " x" + c.args[4] : "");
-        if (want < 0 ? n == 0 : n != static_cast<std::size_t>(want))
+        const std::string* count = c.arg("COUNT");
+        std::string expected = network + " " + kind + (placement ? " " + *placement : "") + " " + event +
+                               (count ? " x" + *count : "");
+        if (count ? n != static_cast<std::size_t>(c.integer("COUNT")) : n == 0)
             fail(failures, c, expected, std::to_string(n) + " on the timeline");
-        return true;
+        return;
     }
-    return false;
+    default: return;
+    }
 }
 
 } // namespace sk::app

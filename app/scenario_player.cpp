@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 
+#include "app/scenario/input_words.h"
 #include "app/scenario/scenario.h"
 #include "platform/core/world.h"
 #include "platform/device/touch_axes.h"
@@ -46,22 +46,6 @@ LocationDamage* relayOf(DamageReceiver& r, bool head) {
     return nullptr;
 }
 
-const std::map<std::string, Action, std::less<>>& actions() {
-    static const std::map<std::string, Action, std::less<>> table = {
-        {"fire", Action::Fire},          {"aim", Action::Zoom},           {"reload", Action::Reload},
-        {"crouch", Action::Crouch},      {"prone", Action::Prone},        {"sprint", Action::Sprint},
-        {"jump", Action::Jump},          {"lean-left", Action::LeanLeft}, {"lean-right", Action::LeanRight},
-        {"camera", Action::CameraToggle}, {"use", Action::Use},           {"move-order", Action::MoveOrder},
-    };
-    return table;
-}
-
-const std::map<std::string, Axis, std::less<>>& axes() {
-    static const std::map<std::string, Axis, std::less<>> table = {
-        {"move-x", Axis::MoveX}, {"move-z", Axis::MoveY}, {"look-x", Axis::LookX}, {"look-y", Axis::LookY}};
-    return table;
-}
-
 }  // namespace
 
 void PlayerDriver::beforeFrame(World& world) {
@@ -70,21 +54,21 @@ void PlayerDriver::beforeFrame(World& world) {
         if (p->input && p->input->backend() != input_.get()) p->input->setBackend(input_);
 }
 
-bool PlayerDriver::run(World& world, const Command& c, std::vector<Failure>& failures) {
-    const auto& a = c.args;
-    if (c.name == "kill") {
+void PlayerDriver::run(World& world, const Command& c, std::vector<Failure>& failures) {
+    using scenario::Verb;
+    switch (c.verb) {
+    case Verb::Kill: {
         PlayerController* shooter = player(world);
         auto enemies = livingEnemies(world);
-        long long wanted = static_cast<long long>(enemies.size());
-        if (a[0] != "all") scenario::parseInt(a[0], wanted);
-        double distance = 5;
-        if (a.size() > 2) scenario::parseFloat(a[2], distance);
+        const std::string count = c.word("N");
+        const long long wanted = count == "all" ? static_cast<long long>(enemies.size()) : c.integer("N");
+        const double distance = c.number("DISTANCE", 5);
         if (!shooter || wanted > static_cast<long long>(enemies.size())) {
-            fail(failures, c, a[0] + " living enemies and a player", std::to_string(enemies.size()) + " enemies" +
-                                                                         (shooter ? "" : ", no player"));
-            return true;
+            fail(failures, c, count + " living enemies and a player",
+                 std::to_string(enemies.size()) + " enemies" + (shooter ? "" : ", no player"));
+            return;
         }
-        bool head = a[1] == "head";
+        const bool head = c.word("the body part") == "head";
         for (long long i = 0; i < wanted; ++i) {
             DamageReceiver& enemy = *enemies[static_cast<std::size_t>(i)];
             LocationDamage* part = relayOf(enemy, head);
@@ -106,73 +90,78 @@ bool PlayerDriver::run(World& world, const Command& c, std::vector<Failure>& fai
             shot.fromPlayer = true;
             part->applyDamage(shot);
         }
-        return true;
+        return;
     }
-    if (c.name == "die") {
+    case Verb::Die: {
         PlayerController* p = player(world);
         if (!p) {
             fail(failures, c, "a player", "none");
-            return true;
+            return;
         }
         Damage lethal;
         lethal.amount = p->hitPoints + 1000;
         lethal.attackerPosition = p->transform().position() + kForward;
         p->applyDamage(lethal);
-        return true;
+        return;
     }
-    if (c.name == "pickup") {
+    case Verb::Pickup: {
+        const std::string tag = c.word("the pickup");
         PlayerController* p = player(world);
         Entity* nearest = nullptr;
         float best = std::numeric_limits<float>::max();
         if (p)
-            for (Entity* e : world.findAllWithTag(a[0])) {
+            for (Entity* e : world.findAllWithTag(tag)) {
                 float d = distance(e->transform().position(), p->transform().position());
                 if (d < best) best = d, nearest = e;
             }
         Collider* touched = nearest ? nearest->getComponent<Collider>() : nullptr;
         if (!touched) {
-            fail(failures, c, "an active " + a[0] + " pickup with a collider and a player", "none");
-            return true;
+            fail(failures, c, "an active " + tag + " pickup with a collider and a player", "none");
+            return;
         }
         p->onTriggerEnter(*touched);
-        return true;
+        return;
     }
-    if (c.name == "input") {
-        if (a[0] == "pause") {
-            if (a[1] == "on") pressButton(world, "Game_Function", "Pause");
-            return true;
-        }
+    case Verb::InputPause: {
+        const char* key = c.word("the input state") == "on" ? "Pause" : "Resume";
+        if (pressButton(world, "Game_Function", key) == PressResult::NotFound)
+            fail(failures, c, std::string("an active button bound to Game_Function ") + key, "none");
+        return;
+    }
+    case Verb::InputAction: {
         if (!input_) input_ = std::make_shared<ScriptedInput>();
         beforeFrame(world);
-        if (auto act = actions().find(a[0]); act != actions().end()) {
-            input_->set(act->second, a[1] == "on");
-            return true;
-        }
-        double v = 0;
-        scenario::parseFloat(a[1], v);
-        if (auto ax = axes().find(a[0]); ax != axes().end()) input_->setAxis(ax->second, static_cast<float>(v));
-        else world.service<TouchAxes>().set(a[0], static_cast<float>(v));
-        return true;
+        const std::string action = c.word("ACTION");
+        for (const auto& [word, a] : scenario::kInputActions)
+            if (word == action) input_->set(a, c.word("the input state") == "on");
+        return;
     }
-    if (c.name == "teleport") {
+    case Verb::InputAxis: {
+        if (!input_) input_ = std::make_shared<ScriptedInput>();
+        beforeFrame(world);
+        const std::string axis = c.word("AXIS");
+        const float value = static_cast<float>(c.number("VALUE"));
+        bool mapped = false;
+        for (const auto& [word, a] : scenario::kInputAxes)
+            if (word == axis) input_->setAxis(a, value), mapped = true;
+        if (!mapped) world.service<TouchAxes>().set(axis, value);
+        return;
+    }
+    case Verb::Teleport: {
         PlayerController* p = player(world);
         PlayerMotor* motor = p ? p->entity().getComponent<PlayerMotor>() : nullptr;
         if (!motor) {
             fail(failures, c, "a player with a motor", "none");
-            return true;
+            return;
         }
         PlayerMover* mover = world.findObjectOfType<PlayerMover>();
         if (!mover) mover = &p->entity().addComponent<PlayerMover>();
-        vec3 to{0};
-        for (int i = 0; i < 3; ++i) {
-            double v = 0;
-            scenario::parseFloat(a[static_cast<std::size_t>(i)], v);
-            to[i] = static_cast<float>(v);
-        }
+        const vec3 to{c.number("X"), c.number("Y"), c.number("Z")};
         mover->teleport(*motor, to);
-        return true;
+        return;
     }
-    return false;
+    default: return;
+    }
 }
 
 } // namespace sk::app

@@ -12,8 +12,8 @@ namespace sk::app {
 
 class PlayerDriver {
 public:
-    // Runs kill, die, pickup, input and teleport; false for any other command.
-    bool run(World& world, const scenario::Command& c, std::vector<scenario::Failure>& failures);
+    // Runs kill, die, pickup, input and teleport.
+    void run(World& world, const scenario::Command& c, std::vector<scenario::Failure>& failures);
     // Keeps the held inputs on the player's controls (a restart makes a new player).
     void beforeFrame(World& world);
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +18,11 @@ public:
     const Reader* find(const std::string& name) const {
         auto it = readers_.find(name);
         return it == readers_.end() ? nullptr : &it->second;
+    }
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& entry : readers_) out.push_back(entry.first);
+        return out;
     }
     nlohmann::json all() const {
         nlohmann::json out = nlohmann::json::object();

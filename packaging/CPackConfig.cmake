@@ -10,6 +10,8 @@ set(CPACK_PACKAGE_INSTALL_DIRECTORY "skirmish")
 set(CPACK_PACKAGE_EXECUTABLES "skirmish;Skirmish")
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+# the program ships without its debug symbols
+set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "skirmish team <skirmish@localhost>")
 set(CPACK_DEBIAN_PACKAGE_SECTION "games")

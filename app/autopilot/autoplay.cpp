@@ -21,6 +21,24 @@ void drawProgress(std::FILE* out, int done, int total, int level, double gameSec
     std::fflush(out);
 }
 
+// The menu unlocks the first level of each mode every time it starts; any other level is
+// unlocked by a win of the one before it.
+bool unlocked(const PrefsStore& prefs, int level) {
+    return (level - 1) % 10 == 0 || prefs.getInt("LevelUnlocked" + std::to_string(level)) == 1;
+}
+
+Status unlockLevel(PrefsStore& prefs, const AutoplayOptions& options) {
+    const int level = options.firstLevel;
+    if (options.firstLevel != options.lastLevel || unlocked(prefs, level)) return {};
+    if (!options.unlock) {
+        const std::string before = level == 2 ? "level 1" : "levels 1 to " + std::to_string(level - 1);
+        return Status::error("level " + std::to_string(level) + " is locked on this store: --unlock plays it with " +
+                             before + " marked won, --all plays every level from 1");
+    }
+    for (int won = 1; won < level; ++won) prefs.setInt("LevelUnlocked" + std::to_string(won + 1), 1);
+    return {};
+}
+
 }  // namespace
 
 int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err) {
@@ -46,6 +64,10 @@ int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err) 
         return 2;
     }
     World& world = **made;
+    if (Status playable = unlockLevel(world.prefs(), options); !playable) {
+        std::fprintf(err, "skirmish autoplay: %s\n", playable.message().c_str());
+        return 2;
+    }
     auto logs = std::make_shared<CaptureSink>();
     world.log().addSink(logs);
     world.random().reseed(options.seed);
@@ -96,6 +118,7 @@ int runAutoplay(const AutoplayOptions& options, std::FILE* out, std::FILE* err) 
     if (reportFile) {
         nlohmann::json report = makeReport(world, *logs, {}, realTime, gameStatics());
         report["ok"] = ok;
+        report["seed"] = options.seed;
         addMissions(report, pilot.missions());
         if (!problem.empty()) report["problem"] = problem;
         if (Status written = reportFile->write(report); !written) {

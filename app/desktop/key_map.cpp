@@ -1,5 +1,6 @@
 #include "app/desktop/key_map.h"
 
+#include <SDL2/SDL_gamecontroller.h>
 #include <SDL2/SDL_mouse.h>
 
 namespace sk::desktop {
@@ -26,6 +27,26 @@ std::string mouseButtonName(int sdlButton) {
         case SDL_BUTTON_LEFT: return "Mouse0";
         case SDL_BUTTON_RIGHT: return "Mouse1";
         case SDL_BUTTON_MIDDLE: return "Mouse2";
+        default: return {};
+    }
+}
+
+std::string padButtonName(int b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return "PadA";
+        case SDL_CONTROLLER_BUTTON_B: return "PadB";
+        case SDL_CONTROLLER_BUTTON_X: return "PadX";
+        case SDL_CONTROLLER_BUTTON_Y: return "PadY";
+        case SDL_CONTROLLER_BUTTON_BACK: return "PadBack";
+        case SDL_CONTROLLER_BUTTON_START: return "PadStart";
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return "PadLeftStick";
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return "PadRightStick";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "PadLeftShoulder";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "PadRightShoulder";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return "PadDpadUp";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "PadDpadDown";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "PadDpadLeft";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "PadDpadRight";
         default: return {};
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
-// SDL keys and mouse buttons under the names the kit's keyboard backend binds ("W",
-// "Space", "LeftShift", "Mouse0"...). Keys the game has no use for come back empty.
+// SDL keys, mouse buttons and controller buttons under the names the kit's keyboard
+// backend binds ("W", "Space", "LeftShift", "Mouse0", "PadA"...). Keys the game has no use
+// for come back empty.
 
 #include <string>
 
@@ -10,5 +11,6 @@ namespace sk::desktop {
 
 std::string keyName(SDL_Keycode key);
 std::string mouseButtonName(int sdlButton);  // SDL_BUTTON_LEFT -> "Mouse0"
+std::string padButtonName(int sdlControllerButton);  // SDL_CONTROLLER_BUTTON_A -> "PadA"
 
 }  // namespace sk::desktop

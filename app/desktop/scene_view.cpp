@@ -1,7 +1,6 @@
 #include "app/desktop/scene_view.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <functional>
 #include <string_view>
@@ -9,9 +8,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/camera.h"
+#include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/kit/active_weapon.h"
 #include "platform/kit/camera_rig_link.h"
+#include "platform/kit/damage_receiver.h"
 #include "platform/kit/npc_agent.h"
 #include "platform/kit/npc_attack.h"
 #include "platform/kit/player_body.h"
@@ -19,96 +20,48 @@
 #include "platform/kit/player_motor.h"
 #include "platform/kit/shot.h"
 #include "platform/kit/weapon_inventory.h"
+#include "platform/media/animator.h"
 #include "platform/physics/colliders.h"
 
 namespace sk::desktop {
 
 namespace {
 
-constexpr float kHeadScale = 0.62f;     // head radius to body radius
-constexpr float kTracerCap = 120;       // a shot into the sky still ends somewhere visible
-
-// Modes: dusty training ground, forest, snow, city; -1 (menu, splash) a neutral set.
-const std::array<Palette, 5> kPalettes{{
-    {{0.55f, 0.55f, 0.52f}, {0.62f, 0.60f, 0.58f}, {0.45f, 0.55f, 0.68f}},
-    {{0.72f, 0.62f, 0.42f}, {0.66f, 0.52f, 0.38f}, {0.78f, 0.72f, 0.58f}},
-    {{0.32f, 0.50f, 0.26f}, {0.45f, 0.40f, 0.30f}, {0.55f, 0.70f, 0.80f}},
-    {{0.86f, 0.88f, 0.92f}, {0.58f, 0.62f, 0.68f}, {0.74f, 0.80f, 0.88f}},
-    {{0.38f, 0.38f, 0.40f}, {0.56f, 0.50f, 0.46f}, {0.52f, 0.58f, 0.66f}},
-}};
-
-// The shortest turn that takes unit vector a onto unit vector b.
-quat turnOnto(vec3 a, vec3 b) {
-    float d = glm::dot(a, b);
-    if (d > 0.99999f) return kIdentity;
-    if (d < -0.99999f) return angleAxis(180, std::abs(a.x) < 0.9f ? kRight : kForward);
-    vec3 axis = glm::cross(a, b);
-    return glm::normalize(quat(1 + d, axis.x, axis.y, axis.z));
-}
-
-glm::mat4 poseMatrix(vec3 position, quat rotation, vec3 size) {
-    return glm::scale(glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation), size);
-}
-
-// A cylinder from a to b (its unit axis is y) and the two end spheres.
-void addCapsule(SceneFrame& f, vec3 a, vec3 b, float radius, vec3 color) {
-    vec3 axis = b - a;
-    float length = glm::length(axis);
-    quat turn = length > 1e-4f ? turnOnto(kUp, axis / length) : kIdentity;
-    f.solids.push_back({Shape::Cylinder, poseMatrix((a + b) * 0.5f, turn, {2 * radius, length, 2 * radius}), color});
-    f.solids.push_back({Shape::Sphere, poseMatrix(a, kIdentity, vec3(2 * radius)), color});
-    f.solids.push_back({Shape::Sphere, poseMatrix(b, kIdentity, vec3(2 * radius)), color});
-}
-
-// The body's own capsule; else the box around its hit parts (a soldier is built from a
-// head, a torso and legs), upright; else about 1.8 m around the entity's centre.
-CapsuleCollider::Segment segmentFor(const Entity& e) {
-    if (const CapsuleCollider* c = e.getComponent<CapsuleCollider>(); c && c->enabled()) return c->worldSegment();
-    Bounds parts = Bounds::empty();
-    for (const Collider* c : collidersUnder(e.transform()))
-        if (!c->actsAsTrigger()) parts.encapsulate(c->bounds());
-    if (!parts.isEmpty() && parts.size().y > 0.5f) {
-        vec3 ext = parts.extents();
-        float r = std::clamp(std::max(ext.x, ext.z), 0.2f, 0.5f);
-        vec3 c = parts.center();
-        return {{c.x, parts.min.y + r, c.z}, {c.x, parts.max.y - r, c.z}, r};
-    }
-    const Transform& t = e.transform();
-    return {t.position() - t.up() * 0.5f, t.position() + t.up() * 0.5f, 0.4f};
-}
-
-// A body with a head on top and a visor that shows which way it faces.
-void addCharacter(SceneFrame& f, const Entity& e, vec3 color) {
-    CapsuleCollider::Segment s = segmentFor(e);
-    vec3 up = s.top - s.bottom;
-    up = glm::length(up) > 1e-4f ? glm::normalize(up) : kUp;
-    float bodyRadius = s.radius * 0.85f;
-    addCapsule(f, s.bottom, s.top - up * (s.radius * 0.8f), bodyRadius, color);
-    float head = s.radius * kHeadScale;
-    vec3 headAt = s.top + up * (head * 0.35f);
-    f.solids.push_back({Shape::Sphere, poseMatrix(headAt, kIdentity, vec3(2 * head)), color * 1.15f});
-    const Transform& t = e.transform();
-    vec3 fwd = t.forward();
-    f.solids.push_back({Shape::Box, poseMatrix(headAt + fwd * (head * 0.75f), t.rotation(), {head * 1.2f, head * 0.35f, head * 0.5f}),
-                        vec3(0.1f, 0.1f, 0.12f)});
-}
-
-float nameShade(const std::string& name) {
-    std::size_t h = std::hash<std::string_view>{}(name);
-    return 0.86f + static_cast<float>(h % 1000) / 1000.0f * 0.24f;
-}
+constexpr float kSoldierHeight = 1.86f;  // the model's, helmet to boots
+constexpr float kAimAfterShot = 2;       // a soldier keeps its aim this long after a shot
+constexpr const char* kSoldierModel = "soldier";
 
 bool partOfCharacter(const Collider& c) {
     return c.entity().getComponentInParent<NpcAgent>() || c.entity().getComponentInParent<PlayerController>() ||
            c.entity().getComponentInParent<PlayerMotor>();
 }
 
-bool isPickupTag(const std::string& tag) { return tag == "Cash" || tag == "Health" || tag == "AmmoCheck"; }
+// A character's vertical extent: its own capsule; else the box around its hit parts (a
+// soldier is built from a head, a torso and legs); else about 1.8 m around its centre.
+void extentOf(const Entity& e, float& feet, float& height) {
+    if (const CapsuleCollider* c = e.getComponent<CapsuleCollider>(); c && c->enabled()) {
+        CapsuleCollider::Segment s = c->worldSegment();
+        feet = std::min(s.bottom.y, s.top.y) - s.radius;
+        height = std::abs(s.top.y - s.bottom.y) + 2 * s.radius;
+        return;
+    }
+    Bounds parts = Bounds::empty();
+    for (const Collider* c : collidersUnder(e.transform()))
+        if (!c->actsAsTrigger()) parts.encapsulate(c->bounds());
+    if (!parts.isEmpty() && parts.size().y > 0.5f) {
+        feet = parts.min.y;
+        height = parts.size().y;
+        return;
+    }
+    feet = e.transform().position().y - 0.9f;
+    height = 1.8f;
+}
 
-vec3 pickupColor(const std::string& tag) {
-    if (tag == "Cash") return {0.95f, 0.80f, 0.15f};
-    if (tag == "Health") return {0.90f, 0.20f, 0.20f};
-    return {0.35f, 0.45f, 0.20f};
+// Feet at the ground under the character, turned to its heading only (bodies stay upright).
+glm::mat4 standingAt(vec3 feet, vec3 forward, float scale) {
+    vec3 flat{forward.x, 0, forward.z};
+    float yaw = glm::length(flat) > 1e-4f ? glm::degrees(std::atan2(flat.x, flat.z)) : 0;
+    return glm::scale(glm::translate(glm::mat4(1), feet) * glm::mat4_cast(angleAxis(yaw, kUp)), vec3(scale));
 }
 
 glm::mat4 cameraToWorld(const Camera& cam) {
@@ -116,47 +69,47 @@ glm::mat4 cameraToWorld(const Camera& cam) {
     return glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation());
 }
 
-void addEnvironmentShapes(SceneFrame& f, const World& world, const Palette& p) {
-    // round shapes of the level; boxes and meshes go through the environment mesh
-    for (Collider* c : world.findObjectsOfType<Collider>()) {
-        if (!c->enabled() || !isEnvironment(*c)) continue;
-        ColliderShape s = c->shape();
-        if (s.kind == ShapeKind::Sphere) {
-            f.solids.push_back({Shape::Sphere, poseMatrix(c->worldPosition(), c->worldRotation(), vec3(2 * s.radius)), p.wall});
-        } else if (s.kind == ShapeKind::Capsule) {
-            vec3 axis{0};
-            axis[s.axis] = s.segment * 0.5f;
-            vec3 half = c->worldRotation() * axis;
-            addCapsule(f, c->worldPosition() - half, c->worldPosition() + half, s.radius, p.wall);
-        }
-    }
+int animState(const Entity& e) {
+    const Animator* a = e.getComponent<Animator>();
+    if (!a || a->controller().parameterIndex("AnimState") < 0) return 0;
+    return a->getInteger("AnimState");
+}
+
+const char* pickupModel(const std::string& tag) {
+    if (tag == "Cash") return "cash";
+    if (tag == "Health") return "health";
+    if (tag == "AmmoCheck") return "ammo";
+    return nullptr;
+}
+
+// Soldiers carry rifles of two kinds, by name, so a squad does not look cloned.
+std::string soldierWeapon(const Entity& e) {
+    return std::hash<std::string>{}(e.name()) % 3 == 0 ? "weapons/raptor" : "weapons/jackal";
 }
 
 }  // namespace
 
-const Palette& paletteFor(int mode) { return kPalettes[mode >= 0 && mode < 4 ? mode + 1 : 0]; }
-
 vec3 factionColor(int factionNum) {
     switch (factionNum) {
-        case 1: return {0.25f, 0.45f, 0.85f};
-        case 2: return {0.80f, 0.22f, 0.18f};
-        case 3: return {0.90f, 0.55f, 0.10f};
-        default: return {0.60f, 0.30f, 0.70f};
+        case 1: return {0.32f, 0.44f, 0.66f};  // the player's side: steel blue
+        case 2: return {0.66f, 0.33f, 0.24f};  // hostile: brick brown
+        case 3: return {0.90f, 0.60f, 0.15f};
+        default: return {0.60f, 0.35f, 0.70f};
     }
 }
 
 bool isEnvironment(const Collider& c) { return !c.actsAsTrigger() && !partOfCharacter(c); }
 
-void EnvironmentMesh::update(const World& world, int mode) {
+void EnvironmentMesh::update(const World& world, int mode, const std::vector<const Entity*>& skip) {
     if (mode != mode_) {
         entries_.clear();
         mode_ = mode;
     }
-    const Palette& p = paletteFor(mode);
     bool changed = false;
     std::vector<std::uint64_t> seen;
     for (Collider* c : world.findObjectsOfType<Collider>()) {
         if (!c->enabled() || !isEnvironment(*c)) continue;
+        if (std::find(skip.begin(), skip.end(), &c->entity()) != skip.end()) continue;
         ShapeKind kind = c->shape().kind;
         if (kind != ShapeKind::Box && kind != ShapeKind::Mesh) continue;
         std::uint64_t id = c->objectId();
@@ -177,15 +130,35 @@ void EnvironmentMesh::update(const World& world, int mode) {
         std::vector<vec3> verts;
         std::vector<int> tris;
         c->appendTriangles(verts, tris);
-        const float shade = nameShade(c->entity().name());
+        const std::string& name = c->entity().name();
+        SurfaceLook look = surfaceFor(name, mode);
+        look.side = withWindows(look.side, c->bounds().size().y);
+        const bool ground = name == "Ground";
+        e.ground = ground;
         for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
             vec3 a = verts[tris[i]], b = verts[tris[i + 1]], d = verts[tris[i + 2]];
             vec3 n = glm::cross(b - a, d - a);
             float len = glm::length(n);
             if (len < 1e-12f) continue;
             n /= len;
-            vec3 color = (std::abs(n.y) > 0.7f ? p.ground : p.wall) * shade;
-            for (vec3 v : {a, b, d}) e.vertices.push_back({v, n, color});
+            const bool top = n.y > 0.7f;
+            const Pattern pattern = top ? look.top : look.side;
+            const vec3 color = top ? look.topColor : look.sideColor;
+            const float tile = patternLook(pattern).metresPerTile;
+            // texture along the face's own plane, in metres, so every face tiles alike
+            int axis = std::abs(n.x) > std::abs(n.y) ? (std::abs(n.x) > std::abs(n.z) ? 0 : 2) : (std::abs(n.y) > std::abs(n.z) ? 1 : 2);
+            for (vec3 v : {a, b, d}) {
+                vec2 uv = axis == 0 ? vec2(v.z, v.y) : axis == 1 ? vec2(v.x, v.z) : vec2(v.x, v.y);
+                // a darker foot where walls meet the ground, as light reaches it less
+                float occlusion = ground || top ? 1.0f : 0.7f + 0.3f * std::clamp(v.y / 2.5f, 0.0f, 1.0f);
+                Vertex vx;
+                vx.position = v;
+                vx.normal = n;
+                vx.color = color * occlusion;
+                vx.uv = uv / tile;
+                vx.surface = {static_cast<float>(pattern), look.gloss, look.metal, 0};
+                e.vertices.push_back(vx);
+            }
         }
     }
     if (seen != order_) changed = true;
@@ -194,96 +167,283 @@ void EnvironmentMesh::update(const World& world, int mode) {
         it = std::find(seen.begin(), seen.end(), it->first) == seen.end() ? entries_.erase(it) : std::next(it);
     order_ = std::move(seen);
     vertices_.clear();
-    for (std::uint64_t id : order_) {
-        const auto& v = entries_[id].vertices;
-        vertices_.insert(vertices_.end(), v.begin(), v.end());
+    for (bool ground : {false, true}) {
+        for (std::uint64_t id : order_) {
+            const Entry& e = entries_[id];
+            if (e.ground == ground) vertices_.insert(vertices_.end(), e.vertices.begin(), e.vertices.end());
+        }
+        if (!ground) casters_ = vertices_.size();
     }
     ++version_;
 }
 
-void ShotEffects::update(World& world) {
-    const float now = world.clock().realTime();
-    std::erase_if(effects_, [&](const Effect& e) { return now - e.born > showSeconds; });
-
-    for (ActiveWeapon* w : world.findObjectsOfType<ActiveWeapon>()) {
-        int& seen = counts_.try_emplace(w->objectId(), w->shotsFired).first->second;
-        if (w->shotsFired == seen) continue;
-        seen = w->shotsFired;
-        const Camera* cam = Camera::main(world);
-        if (!cam) continue;
-        const Transform& view = cam->transform();
-        vec3 fwd = view.forward();
-        vec3 muzzle = vec3(weaponInView(cameraToWorld(*cam), false) * vec4(0, 0, 0.5f, 1));
-        float reach = std::min(w->range, kTracerCap);
-        auto hit = traceShot(world, view.position(), fwd, reach, w->bulletMask, w->transform().root());
-        effects_.push_back({muzzle, hit ? hit->point : view.position() + fwd * reach, now, true});
-    }
-    for (NpcAttack* unit : world.findObjectsOfType<NpcAttack>()) {
-        int& seen = counts_.try_emplace(unit->objectId(), unit->shotsFired).first->second;
-        if (unit->shotsFired == seen) continue;
-        seen = unit->shotsFired;
-        const NpcAgent* agent = unit->AIComponent ? unit->AIComponent.get() : unit->entity().getComponent<NpcAgent>();
-        if (!agent) continue;
-        vec3 eye = agent->eyePoint();
-        vec3 toward = agent->lastVisibleTargetPosition - eye;
-        vec3 dir = glm::length(toward) > 1e-4f ? glm::normalize(toward) : agent->transform().forward();
-        effects_.push_back({eye + dir * 0.5f, agent->lastVisibleTargetPosition, now, false});
-    }
+void SceneView::clear() {
+    bodies_.clear();
+    doors_.clear();
+    effects_.clear();
+    weapon_.reset();
 }
 
-void ShotEffects::appendTo(SceneFrame& f, float realTime) const {
-    for (const Effect& e : effects_) {
-        float fade = 1 - std::clamp((realTime - e.born) / showSeconds, 0.0f, 1.0f);
-        f.lines.push_back({e.muzzle, e.end, {1.0f, 0.9f, 0.5f, 0.4f + 0.6f * fade}});
-        float size = e.player ? 0.12f : 0.25f;
-        Solid flash{Shape::Sphere, poseMatrix(e.muzzle, kIdentity, vec3(size)), {1.0f, 0.85f, 0.35f}, true, false};
-        f.solids.push_back(flash);
+void SceneView::update(World& world, const SceneLook& look) {
+    if (world.scenes().loadCount() != loadCount_) {
+        loadCount_ = world.scenes().loadCount();
+        clear();  // the corpses and marks of the last scene go with it
     }
+    const float now = world.clock().time();
+    const float dt = std::clamp(now - lastTime_, 0.0f, 0.25f);
+    lastTime_ = now;
+
+    frame_.models.clear();
+    frame_.effects = {};
+    frame_.mode = look.mode;
+    frame_.atmosphere = atmosphereFor(look.mode);
+    frame_.markers = look.markers;
+    muzzles_.clear();
+
+    std::vector<const Entity*> skip;
+    for (const SceneProp& p : look.props)
+        if (p.entity) skip.push_back(p.entity);
+    environment_.update(world, look.mode, skip);
+
+    for (auto& [id, b] : bodies_) b.seen = false;
+    soldiers(world, dt);
+    playerBody(world, dt);
+    std::erase_if(bodies_, [](const auto& kv) { return !kv.second.seen && !kv.second.dead; });
+    heldWeapon(world, dt);
+    pickups(world);
+    doors(world, dt);
+    props(world, look);
+
+    effects_.update(world, [&](std::uint64_t shooter) -> std::optional<vec3> {
+        auto it = muzzles_.find(shooter);
+        if (it == muzzles_.end()) return std::nullopt;
+        return it->second;
+    });
+    effects_.appendTo(frame_.effects, world.clock().realTime());
+    frame_.scope = weapon_.scope();
 }
 
-glm::mat4 weaponInView(const glm::mat4& cameraToWorld, bool zoomed) {
-    // far enough ahead that its back end stays clear of the near plane
-    vec3 at = zoomed ? vec3(0, -0.14f, 0.62f) : vec3(0.20f, -0.20f, 0.62f);
-    return glm::scale(glm::translate(cameraToWorld, at), {0.05f, 0.08f, 0.42f});
-}
-
-SceneFrame collectScene(World& world, const SceneLook& look) {
-    SceneFrame f;
-    const Palette& palette = paletteFor(look.mode);
-    f.sky = palette.sky;
-    addEnvironmentShapes(f, world, palette);
-
-    for (NpcAgent* a : world.findObjectsOfType<NpcAgent>())
-        if (a->enabled()) addCharacter(f, a->entity(), factionColor(a->factionNum));
-
-    for (PlayerBody* body : world.findObjectsOfType<PlayerBody>()) {
-        Entity* model = body->bodyModel.get();
-        if (!model || !model->activeInHierarchy()) continue;
-        const Entity& shape = model->getComponent<CapsuleCollider>() ? *model : body->entity();
-        addCharacter(f, shape, {0.30f, 0.55f, 0.30f});
-    }
-
-    const float spin = world.clock().realTime() * 90.0f;
-    for (const auto& e : world.entities()) {
-        if (!e->activeInHierarchy() || e->destroyed() || !isPickupTag(e->tag())) continue;
-        quat turn = angleAxis(spin, kUp);
-        f.solids.push_back({Shape::Box, poseMatrix(e->transform().position(), turn, vec3(0.4f)), pickupColor(e->tag())});
-    }
-
-    for (vec3 dot : look.markers) f.solids.push_back({Shape::Sphere, poseMatrix(dot, kIdentity, vec3(0.08f)), {1, 0.1f, 0.1f}, true});
-
-    const Camera* cam = Camera::main(world);
-    const CameraRigLink* rig = CameraRigLink::find(world);
-    if (cam && rig && !rig->thirdPersonActive) {
-        for (WeaponInventory* inv : world.findObjectsOfType<WeaponInventory>()) {
-            if (!inv->current()) continue;
-            const PlayerController* player = world.findObjectOfType<PlayerController>();
-            bool zoomed = player && player->zoomed;
-            f.solids.push_back({Shape::Box, weaponInView(cameraToWorld(*cam), zoomed), {0.18f, 0.18f, 0.20f}, false, true});
-            break;
+void SceneView::drawBody(Body& b, const SoldierFacts& facts, float dt) {
+    const Model* soldier = models_.find(kSoldierModel);
+    if (!soldier) return;
+    if (!b.animator) b.animator = std::make_unique<SoldierAnimator>(*soldier);
+    b.animator->update(facts, dt);
+    std::vector<glm::mat4> parts = modelSpace(*soldier, b.animator->pose());
+    ModelInstance body{soldier, b.world, parts, b.tint, InstanceKind::Soldier};
+    body.owner = b.entity ? b.entity->objectId() : 0;
+    frame_.models.push_back(body);
+    const int hand = soldier->node("Weapon");
+    if (const Model* gun = models_.find(b.weaponModel); gun && hand >= 0) {
+        ModelInstance w{gun, b.world * parts[hand], {}, vec3(1), InstanceKind::Weapon};
+        w.owner = body.owner;
+        if (b.shooter && !b.dead) {
+            const int muzzle = gun->node("Muzzle");
+            if (muzzle >= 0) muzzles_[b.shooter] = vec3(w.world * gun->restPose()[muzzle] * vec4(0, 0, 0, 1));
         }
+        frame_.models.push_back(std::move(w));
     }
-    return f;
+}
+
+void SceneView::soldiers(World& world, float dt) {
+    const float now = world.clock().time();
+    for (NpcAgent* a : world.findObjectsOfType<NpcAgent>(true)) {
+        Entity& e = a->entity();
+        const DamageReceiver* health = e.getComponent<DamageReceiver>();
+        const bool dead = health && health->dead();
+        // a soldier switched off alive is gone from the level; one switched off dead is a body
+        if (!dead && (!e.activeInHierarchy() || !a->enabled())) continue;
+        auto [it, fresh] = bodies_.try_emplace(e.objectId());
+        Body& b = it->second;
+        b.seen = true;
+        b.entity = &e;
+        if (fresh) {
+            b.weaponModel = soldierWeapon(e);
+            b.tint = srgbToLinear(factionColor(a->factionNum));
+        }
+        SoldierFacts f;
+        f.dead = dead;
+        if (!dead || !b.placed) {
+            float feet = 0, height = kSoldierHeight;
+            extentOf(e, feet, height);
+            vec3 at = e.transform().position();
+            vec3 ground{at.x, feet, at.z};
+            if (b.placed && dt > 0) {
+                float moved = glm::length(vec2(at.x - b.lastPosition.x, at.z - b.lastPosition.z)) / dt;
+                b.speed += (moved - b.speed) * (1 - std::exp(-dt * 10));
+            }
+            b.lastPosition = at;
+            b.placed = true;
+            b.world = standingAt(ground, e.transform().forward(), std::clamp(height / kSoldierHeight, 0.85f, 1.2f));
+            b.tint = srgbToLinear(factionColor(a->factionNum));
+        }
+        f.speed = dead ? 0 : b.speed;
+        f.animState = animState(e);
+        if (const NpcAttack* unit = e.getComponent<NpcAttack>()) {
+            b.shooter = unit->objectId();
+            if (b.lastShots >= 0) f.shots = unit->shotsFired - b.lastShots;
+            b.lastShots = unit->shotsFired;
+            f.reloading = unit->reloading;
+            f.reloadSeconds = unit->reloadTime;
+        }
+        if (f.shots > 0) b.lastShotTime = now;
+        f.aiming = now - b.lastShotTime < kAimAfterShot;
+        if (health) {
+            f.hit = b.lastHitPoints >= 0 && health->hitPoints < b.lastHitPoints;
+            b.lastHitPoints = health->hitPoints;
+        }
+        b.dead = dead;
+        drawBody(b, f, dt);
+    }
+    // the bodies of soldiers whose entity is gone stay where they fell
+    for (auto& [id, b] : bodies_) {
+        if (b.seen || !b.dead || !b.animator) continue;
+        b.seen = true;
+        SoldierFacts f;
+        f.dead = true;
+        drawBody(b, f, dt);
+    }
+}
+
+void SceneView::playerBody(World& world, float dt) {
+    for (PlayerBody* pb : world.findObjectsOfType<PlayerBody>()) {
+        Entity* model = pb->bodyModel.get();
+        if (!model || !model->activeInHierarchy()) continue;
+        const Entity& shape = model->getComponent<CapsuleCollider>() ? *model : pb->entity();
+        auto [it, fresh] = bodies_.try_emplace(pb->objectId());
+        Body& b = it->second;
+        b.seen = true;
+        b.entity = &pb->entity();
+        b.tint = srgbToLinear(factionColor(1));
+        float feet = 0, height = kSoldierHeight;
+        extentOf(shape, feet, height);
+        vec3 at = shape.transform().position();
+        const PlayerMotor* motor = world.findObjectOfType<PlayerMotor>();
+        const PlayerController* player = world.findObjectOfType<PlayerController>();
+        SoldierFacts f;
+        if (motor) {
+            f.speed = glm::length(vec2(motor->velocity.x, motor->velocity.z));
+            f.crouched = motor->crouched || motor->prone;
+            f.animState = motor->moving ? (motor->sprinting ? 2 : 1) : 0;
+            if (motor->crouched || motor->prone) height = kSoldierHeight;  // the crouch is the pose's, not a squash
+        }
+        if (player) {
+            f.aiming = player->zoomed;
+            f.dead = player->dead;
+            f.hit = b.lastHitPoints >= 0 && player->hitPoints < b.lastHitPoints;
+            b.lastHitPoints = player->hitPoints;
+        }
+        const WeaponInventory* inv = world.findObjectOfType<WeaponInventory>();
+        if (const ActiveWeapon* w = inv ? inv->current() : nullptr) {
+            b.weaponModel = weaponModelName(*w);
+            b.shooter = w->objectId();
+            if (b.lastShots >= 0) f.shots = w->shotsFired - b.lastShots;
+            b.lastShots = w->shotsFired;
+            f.reloading = w->reloading;
+            f.reloadSeconds = w->reloadTime;
+        }
+        vec3 facing = model->transform().forward();
+        if (const Camera* cam = Camera::main(world); cam && glm::length(vec2(facing.x, facing.z)) < 1e-3f)
+            facing = cam->transform().forward();
+        b.world = standingAt({at.x, feet, at.z}, facing, std::clamp(height / kSoldierHeight, 0.85f, 1.2f));
+        drawBody(b, f, dt);
+    }
+}
+
+void SceneView::heldWeapon(World& world, float dt) {
+    weapon_.update(world, dt);
+    const HeldWeapon* held = weapon_.held();
+    const Camera* cam = Camera::main(world);
+    if (!held || !cam) return;
+    ModelInstance w{held->model, held->cameraSpace, held->parts, vec3(1), InstanceKind::Weapon};
+    w.inView = true;
+    w.castsShadow = false;
+    frame_.models.push_back(std::move(w));
+    if (auto muzzle = weapon_.muzzleInCamera()) muzzles_[held->weaponId] = vec3(cameraToWorld(*cam) * vec4(*muzzle, 1));
+}
+
+void SceneView::pickups(World& world) {
+    const float t = world.clock().realTime();
+    for (const auto& e : world.entities()) {
+        if (!e->activeInHierarchy() || e->destroyed()) continue;
+        const char* name = pickupModel(e->tag());
+        const Model* m = name ? models_.find(name) : nullptr;
+        if (!m) continue;
+        // pickups turn and bob, so they read as something to take
+        vec3 at = e->transform().position() + kUp * (0.06f * std::sin(t * 2.5f + static_cast<float>(e->objectId())));
+        glm::mat4 world4 = glm::translate(glm::mat4(1), at) * glm::mat4_cast(angleAxis(t * 70.0f, kUp));
+        ModelInstance p{m, world4, {}, vec3(1), InstanceKind::Pickup};
+        p.owner = e->objectId();
+        frame_.models.push_back(std::move(p));
+    }
+}
+
+void SceneView::doors(World& world, float dt) {
+    const Model* m = models_.find("door");
+    if (!m) return;
+    const int leaf = m->node("Leaf");
+    for (Animator* a : world.findObjectsOfType<Animator>()) {
+        Entity& e = a->entity();
+        if (!e.compareTag("Usable") || a->controller().parameterIndex("Open") < 0) continue;
+        Door& d = doors_[e.objectId()];
+        const bool open = a->currentStateInfo().isName("open");
+        d.open = std::clamp(d.open + (open ? dt : -dt) / 0.6f, 0.0f, 1.0f);
+        // the leaf hangs 1.1 m up in its door; the door's frame stands on the ground
+        Transform* frame = e.transform().parent();
+        glm::mat4 root = frame ? frame->localToWorld() : glm::translate(e.transform().localToWorld(), vec3(0, -1.1f, 0));
+        std::vector<glm::mat4> parts = m->restPose();
+        float slide = d.open * d.open * (3 - 2 * d.open) * 1.2f;
+        if (leaf >= 0) parts[leaf] = glm::translate(glm::mat4(1), vec3(slide, 0, 0)) * parts[leaf];
+        ModelInstance door{m, root, std::move(parts), vec3(1), InstanceKind::Door};
+        door.owner = e.objectId();
+        frame_.models.push_back(std::move(door));
+    }
+}
+
+void SceneView::props(World& world, const SceneLook& look) {
+    const float t = world.clock().realTime();
+    for (const SceneProp& p : look.props) {
+        if (!p.entity || !p.entity->activeInHierarchy()) continue;
+        const Model* m = models_.find(p.model);
+        if (!m) continue;
+        std::vector<glm::mat4> parts = m->restPose();
+        for (std::size_t i = 0; i < m->nodes.size(); ++i)
+            if (m->nodes[i].name.starts_with("Rotor"))
+                parts[i] = parts[i] * glm::mat4_cast(angleAxis(std::fmod(t * 1500.0f + static_cast<float>(i) * 40, 360.0f), kUp));
+        // aircraft hang in the air with a slow sway
+        const float phase = static_cast<float>(p.entity->objectId() % 7);
+        glm::mat4 at = glm::translate(glm::mat4(1), vec3(0, 0.25f * std::sin(t * 1.4f + phase), 0)) *
+                       p.entity->transform().localToWorld() *
+                       glm::mat4_cast(eulerToQuat(vec3(2.5f * std::sin(t * 0.9f + phase), 0, 3 * std::sin(t * 0.7f + phase))));
+        ModelInstance prop{m, at, std::move(parts), vec3(1), InstanceKind::Prop};
+        prop.owner = p.entity->objectId();
+        frame_.models.push_back(std::move(prop));
+    }
+}
+
+const SoldierAnimator* SceneView::animatorOf(const Entity& soldier) const {
+    auto it = bodies_.find(soldier.objectId());
+    return it == bodies_.end() ? nullptr : it->second.animator.get();
+}
+
+int SceneView::soldiersInView(World& world, const ViewSpec& view, float aspect) const {
+    const glm::mat4 vp = projectionMatrix(view, aspect) * viewMatrix(view);
+    const Camera* cam = Camera::main(world);
+    int count = 0;
+    for (const auto& [id, b] : bodies_) {
+        if (b.dead || !b.entity) continue;
+        const NpcAgent* agent = b.entity->getComponent<NpcAgent>();
+        if (!agent) continue;
+        vec3 chest = vec3(b.world * vec4(0, 1.25f, 0, 1));
+        vec3 ndc;
+        if (!projectToNdc(vp, chest, ndc) || std::abs(ndc.x) > 0.95f || std::abs(ndc.y) > 0.95f || ndc.z > 1) continue;
+        vec3 toward = chest - view.position;
+        float distance = glm::length(toward);
+        if (distance < 1e-3f) continue;
+        const Transform& self = cam ? cam->transform().root() : b.entity->transform();
+        auto hit = traceShot(world, view.position, toward / distance, distance, kDefaultRaycastLayers, self);
+        if (!hit || (hit->collider && hit->collider->entity().getComponentInParent<NpcAgent>() == agent)) ++count;
+    }
+    return count;
 }
 
 }  // namespace sk::desktop

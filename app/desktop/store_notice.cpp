@@ -3,21 +3,19 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <imgui.h>
+#include "app/desktop/batch2d.h"
 
 namespace sk::desktop {
 
-void drawStoreNotice(const PrefsStore& prefs, vec2 window) {
+void drawStoreNotice(Batch2D& batch, const PrefsStore& prefs, vec2 window) {
     if (!prefs.savingFails()) return;
-    ImDrawList& dl = *ImGui::GetForegroundDrawList();
-    ImFont* font = ImGui::GetFont();
     float size = std::max(16.0f, window.y / 30);
-    ImVec2 extent = font->CalcTextSizeA(size, 1e6f, 0, kNotSavedNotice);
-    float pad = size * 0.4f;
-    ImVec2 at((window.x - extent.x) / 2, pad);
-    dl.AddRectFilled({at.x - pad, at.y - pad / 2}, {at.x + extent.x + pad, at.y + extent.y + pad / 2},
-                     IM_COL32(150, 20, 20, 230), pad / 2);
-    dl.AddText(font, size, at, IM_COL32(255, 255, 255, 255), kNotSavedNotice);
+    const FontAtlas& font = batch.font();
+    const vec2 extent{font.lineWidth(kNotSavedNotice, size), font.lineHeight(size)};
+    const float pad = size * 0.4f;
+    const vec2 at{(window.x - extent.x) / 2, pad};
+    batch.box({at - vec2(pad, pad / 2), extent + vec2(2 * pad, pad)}, {pad / 2}, {150 / 255.0f, 20 / 255.0f, 20 / 255.0f, 0.9f});
+    batch.text(kNotSavedNotice, {at.x, at.y + font.ascent(size)}, size, {1, 1, 1, 1});
 }
 
 int progressSavedAtEnd(PrefsStore& prefs) {

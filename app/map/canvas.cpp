@@ -1,5 +1,7 @@
 #include "app/map/canvas.h"
 
+#include "app/map/glyphs.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,7 @@ float cross2(vec2 a, vec2 b, vec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y -
 Canvas::Canvas(vec2 min, vec2 max, float pixelsPerUnit, Color background) : min_(min), scale_(pixelsPerUnit) {
     width_ = std::max(1, static_cast<int>(std::ceil((max.x - min.x) * scale_)));
     height_ = std::max(1, static_cast<int>(std::ceil((max.y - min.y) * scale_)));
+    mapHeight_ = height_;
     rgba_.resize(std::size_t(width_) * std::size_t(height_) * 4);
     for (std::size_t i = 0; i < rgba_.size(); i += 4) {
         rgba_[i] = byte(background.r);
@@ -31,7 +34,7 @@ Color Canvas::at(int x, int y) const {
 }
 
 vec2 Canvas::toPixel(vec3 w) const {
-    return {(w.x - min_.x) * scale_, static_cast<float>(height_) - (w.z - min_.y) * scale_};
+    return {(w.x - min_.x) * scale_, static_cast<float>(mapHeight_) - (w.z - min_.y) * scale_};
 }
 
 void Canvas::blend(int x, int y, Color c, float coverage) {
@@ -112,6 +115,35 @@ void Canvas::cross(vec3 centre, float half, Color color, float widthPixels) {
     vec2 c = toPixel(centre);
     capsulePixels(c - vec2(half, 0), c + vec2(half, 0), widthPixels * 0.5f, color);
     capsulePixels(c - vec2(0, half), c + vec2(0, half), widthPixels * 0.5f, color);
+}
+
+void Canvas::addBand(int rows, Color background) {
+    const std::size_t start = rgba_.size();
+    height_ += rows;
+    rgba_.resize(std::size_t(width_) * std::size_t(height_) * 4);
+    for (std::size_t i = start; i < rgba_.size(); i += 4) {
+        rgba_[i] = byte(background.r);
+        rgba_[i + 1] = byte(background.g);
+        rgba_[i + 2] = byte(background.b);
+        rgba_[i + 3] = 255;
+    }
+}
+
+void Canvas::fillRect(int x, int y, int w, int h, Color color) {
+    for (int row = y; row < y + h; ++row)
+        for (int col = x; col < x + w; ++col) blend(col, row, color);
+}
+
+int Canvas::text(int x, int y, std::string_view words, Color color, int scale) {
+    const int advance = (kGlyphWidth + 1) * scale;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto& rows = glyph(words[i]);
+        for (int r = 0; r < kGlyphHeight; ++r)
+            for (int c = 0; c < kGlyphWidth; ++c)
+                if (rows[std::size_t(r)] & (1u << (kGlyphWidth - 1 - c)))
+                    fillRect(x + static_cast<int>(i) * advance + c * scale, y + r * scale, scale, scale, color);
+    }
+    return static_cast<int>(words.size()) * advance;
 }
 
 } // namespace sk::app

@@ -3,6 +3,7 @@
 // picture (north up); shapes are given in world units and blended over what is there.
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/debug_draw.h"
@@ -17,6 +18,8 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // The rows that show the world rectangle; a band added below them comes after.
+    int mapHeight() const { return mapHeight_; }
     const std::vector<std::uint8_t>& pixels() const { return rgba_; }
     Color at(int x, int y) const;  // for tests
 
@@ -31,6 +34,12 @@ public:
     void square(vec3 centre, float halfPixels, Color color);
     void cross(vec3 centre, float halfPixels, Color color, float widthPixels = 3);
 
+    // In pixels, for what is written over the map rather than on the ground.
+    void addBand(int rows, Color background);  // more rows at the bottom
+    void fillRect(int x, int y, int w, int h, Color color);
+    // Text in the legend's pixel font, `scale` pixels a dot; the width it took.
+    int text(int x, int y, std::string_view words, Color color, int scale = 2);
+
 private:
     void blend(int x, int y, Color c, float coverage = 1);
     // Every pixel whose centre lies within `radius` pixels of the segment p..q.
@@ -40,6 +49,7 @@ private:
     float scale_;
     int width_;
     int height_;
+    int mapHeight_;
     std::vector<std::uint8_t> rgba_;
 };
 

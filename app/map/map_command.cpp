@@ -18,6 +18,12 @@ constexpr float kSettle = 0.25f;
 
 }  // namespace
 
+std::string secondsText(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g s", seconds);
+    return buf;
+}
+
 int runMap(const MapOptions& options, std::FILE* out, std::FILE* err) {
     GameOptions game;
     game.seed = options.seed;
@@ -40,6 +46,7 @@ int runMap(const MapOptions& options, std::FILE* out, std::FILE* err) {
     }
 
     MapExtras extras;
+    extras.title = "level " + std::to_string(options.level) + (options.at ? " at " + secondsText(*options.at) : "");
     ShotLog shots;
     if (options.at) {
         AutopilotPlan plan;
@@ -67,9 +74,9 @@ int runMap(const MapOptions& options, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "skirmish map: %s\n", w.message().c_str());
         return 2;
     }
-    std::fprintf(out, "%s: level %d%s, %d x %d\n", options.out.string().c_str(), options.level,
-                 options.at ? (" at " + std::to_string(*options.at) + " s").c_str() : "", canvas->width(),
-                 canvas->height());
+    const std::string at = options.at ? " at " + secondsText(*options.at) : "";
+    std::fprintf(out, "%s: level %d%s, %d x %d\n", options.out.string().c_str(), options.level, at.c_str(),
+                 canvas->width(), canvas->height());
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace sk::app {
 
@@ -17,6 +18,9 @@ struct MapOptions {
     std::filesystem::path out;
     std::filesystem::path contentRoot;  // empty: found beside the program
 };
+
+// "15 s", "2.5 s": seconds as the program prints them.
+std::string secondsText(double seconds);
 
 // Exit codes: 0 written, 2 the game could not be set up or the file not written.
 int runMap(const MapOptions& options, std::FILE* out, std::FILE* err);

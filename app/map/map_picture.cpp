@@ -1,5 +1,7 @@
 #include "app/map/map_picture.h"
 
+#include "app/map/glyphs.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -38,6 +40,8 @@ constexpr Color kAlly{0.3f, 0.6f, 1.0f, 1};
 constexpr Color kPlayer{1, 1, 1, 1};
 constexpr Color kPlayerShot{1.0f, 0.35f, 1.0f, 0.95f};
 constexpr Color kSoldierShot{1.0f, 0.5f, 0.1f, 0.9f};
+constexpr Color kLegendBackground{0.13f, 0.13f, 0.15f, 1};
+constexpr Color kLabel{0.85f, 0.85f, 0.85f, 1};
 
 // Cover is what a standing player can shoot over; anything taller is a wall.
 constexpr float kCoverHeight = 1.6f;
@@ -176,6 +180,50 @@ void drawPlayer(Canvas& canvas, World& world, const MapExtras& extras) {
     canvas.dot(at, 7.5f, kPlayer);
 }
 
+// The colours of the picture, named, in rows below the map.
+void drawLegend(Canvas& canvas, const MapExtras& extras) {
+    struct Key {
+        const char* label;
+        Color color;
+    };
+    std::vector<Key> keys = {{"nav mesh", kNav},  {"cover", kCover},     {"wall", kWall},
+                             {"start", kStart},   {"cash", kCash},       {"health", kHealth},
+                             {"ammunition", kAmmo}, {"enemy", kHostile}, {"ally", kAlly}};
+    if (extras.showPlayer)
+        keys.insert(keys.end(), {{"player", kPlayer}, {"player shot", kPlayerShot}, {"soldier shot", kSoldierShot}});
+    constexpr int kScale = 2, kPad = 12, kRow = 26, kSwatch = 14, kGap = 28;
+    const int charWidth = (kGlyphWidth + 1) * kScale;
+    // lay the keys out in rows as wide as the picture
+    std::vector<std::vector<const Key*>> rows(1);
+    int x = kPad;
+    for (const Key& k : keys) {
+        const int w = kSwatch + 8 + static_cast<int>(std::string_view(k.label).size()) * charWidth;
+        if (x + w > canvas.width() - kPad && !rows.back().empty()) {
+            rows.emplace_back();
+            x = kPad;
+        }
+        rows.back().push_back(&k);
+        x += w + kGap;
+    }
+    const int titleRows = extras.title.empty() ? 0 : 1;
+    const int top = canvas.height();
+    canvas.addBand(kPad * 2 + kRow * (static_cast<int>(rows.size()) + titleRows), kLegendBackground);
+    int y = top + kPad;
+    if (titleRows) {
+        canvas.text(kPad, y + 4, extras.title, kPlayer, kScale);
+        y += kRow;
+    }
+    for (const auto& row : rows) {
+        x = kPad;
+        for (const Key* k : row) {
+            canvas.fillRect(x, y + 2, kSwatch, kSwatch, faded(k->color, 1));  // opaque: the key is the colour itself
+            x += kSwatch + 8;
+            x += canvas.text(x, y + 2, k->label, kLabel, kScale) + kGap;
+        }
+        y += kRow;
+    }
+}
+
 }  // namespace
 
 void ShotLog::observe(World& world) {
@@ -230,6 +278,7 @@ Result<Canvas> drawMap(World& world, const MapExtras& extras) {
     drawSoldiers(canvas, world);
     drawStart(canvas, world);  // over the soldiers' sight lines, which often end there
     if (extras.showPlayer) drawPlayer(canvas, world, extras);
+    drawLegend(canvas, extras);
     return canvas;
 }
 

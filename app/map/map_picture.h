@@ -7,8 +7,10 @@
 // Colours: nav mesh teal; cover tan, walls light grey; start green with a white ring;
 // cash gold dots, health red crosses, ammunition orange squares; soldiers red (they fight
 // the player) or blue (allies) with a facing line, a faint sight ring and their route;
-// player white; the player's shots magenta, the soldiers' orange.
+// player white; the player's shots magenta, the soldiers' orange. A legend below the map
+// names each colour, under the picture's title.
 
+#include <string>
 #include <vector>
 
 #include "app/map/canvas.h"
@@ -54,7 +56,8 @@ struct MapExtras {
     bool showPlayer = false;
     std::vector<vec3> route;  // the autopilot's path, start first
     std::vector<Shot> shots;
-    int maxSide = 1200;       // pixels of the longer side
+    int maxSide = 1200;       // pixels of the map's longer side
+    std::string title;        // above the legend: "LEVEL 5 AT 15 S"
 };
 
 Result<Canvas> drawMap(World& world, const MapExtras& extras = {});

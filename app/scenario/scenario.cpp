@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <functional>
-#include <map>
+#include <cstdio>
+#include <limits>
 
 namespace sk::scenario {
 
@@ -46,225 +46,212 @@ Result<std::vector<std::string>> splitWords(std::string_view line) {
     return words;
 }
 
+const std::string* Command::arg(std::string_view slotName) const {
+    for (std::size_t i = 0; i < args.size() && i < slots.size(); ++i)
+        if (slots[i]->name == slotName || (slots[i]->name.empty() && slots[i]->what == slotName)) return &args[i];
+    return nullptr;
+}
+
+std::string Command::word(std::string_view slotName, std::string fallback) const {
+    const std::string* a = arg(slotName);
+    return a ? *a : fallback;
+}
+
+double Command::number(std::string_view slotName, double fallback) const {
+    double v = fallback;
+    if (const std::string* a = arg(slotName)) parseFloat(*a, v);
+    return v;
+}
+
+long long Command::integer(std::string_view slotName, long long fallback) const {
+    long long v = fallback;
+    if (const std::string* a = arg(slotName)) parseInt(*a, v);
+    return v;
+}
+
 namespace {
 
-using Args = std::vector<std::string>;
-using Check = std::function<Status(const Args&)>;
+using Kind = Slot::Kind;
 
-enum class Phase { BeforeBoot, AfterBoot, Any };
+std::string fmt(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
 
-struct Rule {
-    Phase phase;
-    Check check;
+// A word as a message quotes it: a long one is cut (at a character's start) so the message
+// stays a line.
+std::string said(const std::string& w) {
+    constexpr std::size_t kLongest = 40;
+    if (w.size() <= kLongest) return "'" + w + "'";
+    std::size_t cut = kLongest;
+    while (cut > 0 && (static_cast<unsigned char>(w[cut]) & 0xC0) == 0x80) --cut;
+    return "'" + w.substr(0, cut) + "...'";
+}
+
+std::string listed(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words) out += (out.empty() ? "" : ", ") + w;
+    return out;
+}
+
+// Why one word does not fill a slot. `ofKind` is false when the word is not even of the
+// slot's kind (so an optional slot passes it on), true when it is but out of range.
+struct Misfit {
+    std::string reason;
+    bool ofKind = false;
 };
 
-Status count(const Args& a, std::size_t min, std::size_t max, const char* usage) {
-    if (a.size() < min || a.size() > max) return Status::error(std::string("expected: ") + usage);
-    return {};
-}
-
-Status oneOf(const std::string& word, std::initializer_list<const char*> allowed, const char* what) {
-    for (const char* a : allowed)
-        if (word == a) return {};
-    std::string list;
-    for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-    return Status::error(std::string(what) + " must be one of " + list + ", not '" + word + "'");
-}
-
-Status integer(const std::string& word, const char* what, long long min = -(1ll << 62)) {
-    long long v;
-    if (!parseInt(word, v)) return Status::error(std::string(what) + " must be a whole number, not '" + word + "'");
-    if (v < min) return Status::error(std::string(what) + " must be at least " + std::to_string(min));
-    return {};
-}
-
-Status number(const std::string& word, const char* what, bool nonNegative = false) {
-    double v;
-    if (!parseFloat(word, v)) return Status::error(std::string(what) + " must be a number, not '" + word + "'");
-    if (nonNegative && v < 0) return Status::error(std::string(what) + " must not be negative");
-    return {};
-}
-
-Status typeField(const std::string& word) {
-    auto dot = word.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == word.size())
-        return Status::error("expected TYPE.FIELD, not '" + word + "'");
-    return {};
-}
-
-#define TRY(expr)                              \
-    do {                                       \
-        if (Status s_ = (expr); !s_) return s_; \
-    } while (0)
-
-const std::map<std::string, Rule, std::less<>>& rules() {
-    static const std::map<std::string, Rule, std::less<>> table = {
-        {"seed", {Phase::BeforeBoot, [](const Args& a) {
-                      TRY(count(a, 1, 1, "seed N"));
-                      return integer(a[0], "the seed", 0);
-                  }}},
-        {"fps", {Phase::BeforeBoot, [](const Args& a) {
-                     TRY(count(a, 1, 1, "fps N"));
-                     return integer(a[0], "frames per second", 1);
-                 }}},
-        {"pref", {Phase::Any, [](const Args& a) {
-                      TRY(count(a, 2, 2, "pref KEY N"));
-                      long long v;
-                      if (!parseInt(a[1], v) || v < INT32_MIN || v > INT32_MAX)
-                          return Status::error("a stored value must be a 32-bit whole number, not '" + a[1] + "'");
-                      return Status();
-                  }}},
-        {"pref-text", {Phase::Any, [](const Args& a) { return count(a, 2, 2, "pref-text KEY TEXT"); }}},
-        {"ads", {Phase::Any, [](const Args& a) {
-                     TRY(count(a, 2, 2, "ads primary|secondary|app-open on|off"));
-                     TRY(oneOf(a[0], {"primary", "secondary", "app-open"}, "the network"));
-                     return oneOf(a[1], {"on", "off"}, "the fill");
-                 }}},
-        {"consent", {Phase::Any, [](const Args& a) {
-                         static const char* usage =
-                             "consent required|not-required|no-form, consent answer consent|dismiss [AFTER_SECONDS], "
-                             "or consent update-delay SECONDS";
-                         TRY(count(a, 1, 3, usage));
-                         if (a[0] == "answer") {
-                             TRY(count(a, 2, 3, "consent answer consent|dismiss [AFTER_SECONDS]"));
-                             TRY(oneOf(a[1], {"consent", "dismiss"}, "the answer"));
-                             return a.size() == 3 ? number(a[2], "the time", true) : Status();
-                         }
-                         if (a[0] == "update-delay") {
-                             TRY(count(a, 2, 2, "consent update-delay SECONDS"));
-                             return number(a[1], "the delay", true);
-                         }
-                         TRY(count(a, 1, 1, usage));
-                         return oneOf(a[0], {"required", "not-required", "no-form", "answer", "update-delay"},
-                                      "the consent line");
-                     }}},
-        {"clock", {Phase::Any, [](const Args& a) {
-                       TRY(count(a, 1, 1, "clock +HOURS"));
-                       if (a[0].empty() || (a[0][0] != '+' && a[0][0] != '-'))
-                           return Status::error("the clock moves by a signed number of hours, e.g. +24, not '" + a[0] +
-                                                "'");
-                       return number(a[0][0] == '+' ? a[0].substr(1) : a[0], "the hours");
-                   }}},
-        {"online", {Phase::Any, [](const Args& a) {
-                        TRY(count(a, 1, 1, "online on|off"));
-                        return oneOf(a[0], {"on", "off"}, "the connection");
-                    }}},
-        {"boot", {Phase::BeforeBoot, [](const Args& a) { return count(a, 0, 1, "boot [SCENE]"); }}},
-        {"wait", {Phase::AfterBoot, [](const Args& a) {
-                      TRY(count(a, 1, 1, "wait SECONDS"));
-                      return number(a[0], "the time", true);
-                  }}},
-        {"frames", {Phase::AfterBoot, [](const Args& a) {
-                        TRY(count(a, 1, 1, "frames N"));
-                        return integer(a[0], "the frame count", 0);
-                    }}},
-        {"press", {Phase::AfterBoot, [](const Args& a) { return count(a, 1, 2, "press DISPATCHER [ARG]"); }}},
-        {"back", {Phase::AfterBoot, [](const Args& a) { return count(a, 0, 0, "back"); }}},
-        {"call", {Phase::AfterBoot, [](const Args& a) {
-                      TRY(count(a, 1, 2, "call TYPE.OPERATION [ARG]"));
-                      return typeField(a[0]);
-                  }}},
-        {"kill", {Phase::AfterBoot, [](const Args& a) {
-                      TRY(count(a, 2, 3, "kill N|all head|body [DISTANCE]"));
-                      if (a[0] != "all") TRY(integer(a[0], "the number of enemies", 1));
-                      TRY(oneOf(a[1], {"head", "body"}, "the body part"));
-                      if (a.size() == 3) TRY(number(a[2], "the distance", true));
-                      return Status();
-                  }}},
-        {"die", {Phase::AfterBoot, [](const Args& a) { return count(a, 0, 0, "die"); }}},
-        {"pickup", {Phase::AfterBoot, [](const Args& a) {
-                        TRY(count(a, 1, 1, "pickup Cash|Health|AmmoCheck"));
-                        return oneOf(a[0], {"Cash", "Health", "AmmoCheck"}, "the pickup");
-                    }}},
-        {"autopilot", {Phase::AfterBoot, [](const Args& a) {
-                           TRY(count(a, 1, 1, "autopilot on|off"));
-                           return oneOf(a[0], {"on", "off"}, "the autopilot");
-                       }}},
-        {"input", {Phase::AfterBoot, [](const Args& a) {
-                       TRY(count(a, 2, 2, "input ACTION on|off, or input AXIS VALUE"));
-                       static const std::initializer_list<const char*> actions = {
-                           "fire",   "aim",  "reload",     "crouch",      "prone",  "sprint",     "jump",
-                           "lean-left", "lean-right", "camera", "use", "move-order", "pause"};
-                       for (const char* act : actions)
-                           if (a[0] == act) return oneOf(a[1], {"on", "off"}, "the input state");
-                       double value;
-                       if (parseFloat(a[1], value)) return Status();
-                       if (a[1] == "on" || a[1] == "off") {
-                           std::string names;
-                           for (const char* act : actions) names += (names.empty() ? "" : ", ") + std::string(act);
-                           return Status::error("'" + a[0] + "' is not an action (" + names +
-                                                "); an axis takes a number, not '" + a[1] + "'");
-                       }
-                       return number(a[1], "the axis value");
-                   }}},
-        {"teleport", {Phase::AfterBoot, [](const Args& a) {
-                          TRY(count(a, 3, 3, "teleport X Y Z"));
-                          for (const auto& w : a) TRY(number(w, "a coordinate"));
-                          return Status();
-                      }}},
-        {"app", {Phase::AfterBoot, [](const Args& a) {
-                     TRY(count(a, 1, 1, "app background|foreground"));
-                     return oneOf(a[0], {"background", "foreground"}, "the application state");
-                 }}},
-        {"expect", {Phase::AfterBoot, [](const Args& a) {
-                        if (a.empty()) return Status::error("expect needs what to check");
-                        const std::string& what = a[0];
-                        Args rest(a.begin() + 1, a.end());
-                        if (what == "scene") return count(rest, 1, 1, "expect scene NAME");
-                        if (what == "pref") {
-                            TRY(count(rest, 2, 2, "expect pref KEY N"));
-                            return integer(rest[1], "the stored value");
-                        }
-                        if (what == "text") {
-                            TRY(count(rest, 2, 2, "expect text TYPE.FIELD TEXT"));
-                            return typeField(rest[0]);
-                        }
-                        if (what == "active") {
-                            TRY(count(rest, 2, 2, "expect active TYPE.FIELD true|false"));
-                            TRY(typeField(rest[0]));
-                            return oneOf(rest[1], {"true", "false"}, "the state");
-                        }
-                        if (what == "static") return count(rest, 2, 2, "expect static NAME VALUE");
-                        if (what == "field") {
-                            TRY(count(rest, 2, 2, "expect field TYPE.FIELD VALUE"));
-                            return typeField(rest[0]);
-                        }
-                        if (what == "count") {
-                            TRY(count(rest, 2, 2, "expect count TYPE N"));
-                            return integer(rest[1], "the count", 0);
-                        }
-                        if (what == "apart") {
-                            TRY(count(rest, 2, 2, "expect apart TYPE DISTANCE"));
-                            return number(rest[1], "the distance", true);
-                        }
-                        if (what == "timescale") {
-                            TRY(count(rest, 1, 1, "expect timescale X"));
-                            return number(rest[0], "the time scale", true);
-                        }
-                        if (what == "log" || what == "no-log") return count(rest, 1, 1, "expect log TEXT");
-                        if (what == "ad") {
-                            TRY(count(rest, 3, 4, "expect ad NETWORK KIND EVENT [COUNT]"));
-                            TRY(oneOf(rest[0], {"primary", "secondary", "consent"}, "the network"));
-                            TRY(oneOf(rest[1], {"init", "banner", "interstitial", "rewarded", "app-open", "form"},
-                                      "the ad kind"));
-                            if (rest.size() == 4) TRY(integer(rest[3], "the count", 0));
-                            return Status();
-                        }
-                        return Status::error("unknown expectation '" + what + "'");
-                    }}},
+std::optional<Misfit> misfit(const Slot& s, const std::string& w, long long fps) {
+    auto range = [&](double v) -> std::optional<Misfit> {
+        double max = s.framesOfADay ? kDaySeconds * static_cast<double>(fps) : s.max;
+        if (v >= s.min && v <= max) return std::nullopt;
+        if (!s.range.empty()) return Misfit{s.what + " must be " + s.range + ", not " + said(w), true};
+        if (v < s.min) {
+            if (s.min == 0) return Misfit{s.what + " must not be negative", true};
+            return Misfit{s.what + " must be at least " + fmt(s.min), true};
+        }
+        std::string why = s.framesOfADay ? " (a day at " + std::to_string(fps) + " frames a second)"
+                          : max == kDaySeconds ? " (a day)"
+                                               : "";
+        return Misfit{s.what + " must be at most " + fmt(max) + why + ", not " + said(w), true};
     };
-    return table;
+    switch (s.kind) {
+    case Kind::Literal:
+        if (w == s.words[0]) return std::nullopt;
+        return Misfit{"'" + s.words[0] + "'"};
+    case Kind::Choice:
+        if (std::find(s.words.begin(), s.words.end(), w) != s.words.end()) return std::nullopt;
+        return Misfit{s.what + " must be one of " + listed(s.words) + ", not " + said(w)};
+    case Kind::Integer: {
+        if (std::find(s.words.begin(), s.words.end(), w) != s.words.end()) return std::nullopt;
+        long long v = 0;
+        if (!parseInt(w, v)) {
+            double f = 0;
+            // a whole number too large for 64 bits is of the kind, just out of range
+            if (parseFloat(w, f) && f == std::floor(f) && w.find_first_of(".eE") == std::string::npos)
+                return range(f);
+            std::string also;
+            for (const auto& x : s.words) also += " or '" + x + "'";
+            return Misfit{s.what + " must be " + (s.range.empty() ? "a whole number" : s.range) + also + ", not " +
+                          said(w)};
+        }
+        return range(static_cast<double>(v));
+    }
+    case Kind::Number: {
+        double v = 0;
+        if (!parseFloat(w, v)) return Misfit{s.what + " must be a number, not " + said(w)};
+        return range(v);
+    }
+    case Kind::SignedNumber: {
+        if (w.empty() || (w[0] != '+' && w[0] != '-'))
+            return Misfit{"the clock moves by a signed number of hours, e.g. +24, not " + said(w)};
+        double v = 0;
+        if (!parseFloat(w[0] == '+' ? std::string_view(w).substr(1) : std::string_view(w), v))
+            return Misfit{s.what + " must be a number, not " + said(w), true};
+        return range(v);
+    }
+    case Kind::Text: return std::nullopt;
+    case Kind::Name:
+        if (s.game == GameName::TypeField || s.game == GameName::TypeOperation) {
+            auto dot = w.find('.');
+            if (dot == std::string::npos || dot == 0 || dot + 1 == w.size())
+                return Misfit{std::string("expected ") + s.name + ", not " + said(w)};
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
 }
 
-#undef TRY
+// How far one form got with a line's words, and why it stopped there.
+struct Attempt {
+    const Form* form = nullptr;
+    std::vector<const Slot*> slots;
+    std::size_t at = 0;           // the word it stopped at (words.size(): it wanted more)
+    const Slot* slot = nullptr;   // the slot that word did not fill
+    std::string reason;           // empty: the form takes the line
+    enum class Stop { Taken, BadWord, TooFew, TooMany } stop = Stop::Taken;
+};
+
+Attempt attempt(const Form& form, const std::vector<std::string>& words, long long fps) {
+    Attempt a;
+    a.form = &form;
+    std::size_t i = 0;
+    for (const Slot& s : form.slots) {
+        if (i == words.size()) {
+            if (s.optional) continue;
+            a.at = i;
+            a.stop = Attempt::Stop::TooFew;
+            return a;
+        }
+        if (auto m = misfit(s, words[i], fps)) {
+            if (s.optional && !m->ofKind) continue;
+            a.at = i;
+            a.slot = &s;
+            a.reason = m->reason;
+            a.stop = Attempt::Stop::BadWord;
+            return a;
+        }
+        a.slots.push_back(&s);
+        ++i;
+    }
+    if (i < words.size()) {
+        a.at = i;
+        a.stop = Attempt::Stop::TooMany;
+    }
+    return a;
+}
+
+// The forms of the command that went furthest explain the line's fault.
+std::string explain(std::string_view command, const std::vector<Attempt>& tries, const std::vector<std::string>& words) {
+    std::size_t furthest = 0;
+    for (const Attempt& t : tries) furthest = std::max(furthest, t.at);
+    std::vector<const Attempt*> best;
+    for (const Attempt& t : tries)
+        if (t.at == furthest) best.push_back(&t);
+    // A word where the forms offer words of their own: one list of every word they take.
+    std::vector<std::string> offered;
+    std::string sameWhat = best.front()->slot ? best.front()->slot->what : std::string();
+    bool offersWords = true;
+    for (const Attempt* t : best) {
+        if (t->stop != Attempt::Stop::BadWord ||
+            (t->slot->kind != Kind::Literal && t->slot->kind != Kind::Choice)) {
+            offersWords = false;
+            break;
+        }
+        for (const auto& w : t->slot->words)
+            if (std::find(offered.begin(), offered.end(), w) == offered.end()) offered.push_back(w);
+        if (t->slot->what != sameWhat) sameWhat.clear();
+    }
+    if (offersWords) {
+        const std::string& w = words[furthest];
+        std::string what = sameWhat.empty() ? lineNoun(command) : sameWhat;
+        return what + " must be one of " + listed(offered) + ", not " + said(w) + " (did you mean '" +
+               nearestWord(w, offered) + "'?)";
+    }
+    for (const Attempt* t : best)
+        if (t->stop == Attempt::Stop::BadWord) {
+            if (t->slot->kind == Kind::Choice)
+                return t->reason + " (did you mean '" + nearestWord(words[furthest], t->slot->words) + "'?)";
+            return t->reason;
+        }
+    std::string usages;
+    for (const Attempt* t : best) usages += (usages.empty() ? "" : ", or ") + usage(*t->form);
+    return "expected: " + usages;
+}
 
 }  // namespace
 
 Result<Scenario> parse(std::string_view text) {
     Scenario out;
     bool booted = false;
+    long long fps = 60;
     int lineNo = 0;
     std::size_t pos = 0;
+    std::vector<std::string> commandNames;
+    for (const Form& f : forms())
+        if (std::find(commandNames.begin(), commandNames.end(), f.command) == commandNames.end())
+            commandNames.push_back(f.command);
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
@@ -285,17 +272,25 @@ Result<Scenario> parse(std::string_view text) {
         c.name = words->front();
         c.args.assign(words->begin() + 1, words->end());
         c.text = std::string(raw);
-        auto rule = rules().find(c.name);
-        if (rule == rules().end()) return fail("unknown command '" + c.name + "'");
-        if (rule->second.phase == Phase::BeforeBoot && booted)
-            return fail("'" + c.name + "' must come before boot");
-        if (rule->second.phase == Phase::AfterBoot && !booted)
-            return fail("'" + c.name + "' needs a running game: boot first");
-        if (Status s = rule->second.check(c.args); !s) return fail(s.message());
-        if (c.name == "boot") booted = true;
+        std::vector<Attempt> tries;
+        for (const Form& f : forms())
+            if (f.command == c.name) tries.push_back(attempt(f, c.args, fps));
+        if (tries.empty())
+            return fail("unknown command " + said(c.name) + " (did you mean '" + nearestWord(c.name, commandNames) +
+                        "'?)");
+        auto taken = std::find_if(tries.begin(), tries.end(), [](const Attempt& t) { return t.stop == Attempt::Stop::Taken; });
+        if (taken == tries.end()) return fail(explain(c.name, tries, c.args));
+        const Form& form = *taken->form;
+        if (form.phase == Phase::BeforeBoot && booted) return fail("'" + c.name + "' must come before boot");
+        if (form.phase == Phase::AfterBoot && !booted) return fail("'" + c.name + "' needs a running game: boot first");
+        c.verb = form.verb;
+        c.slots = taken->slots;
+        if (c.verb == Verb::Boot) booted = true;
+        if (c.verb == Verb::Fps) fps = c.integer("N", 60);
         out.commands.push_back(std::move(c));
         if (end == text.size()) break;
     }
+    if (out.commands.empty()) return Status::error("no command: the scenario holds only blank lines and comments");
     return out;
 }
 

@@ -22,17 +22,17 @@ namespace {
 void boundFrames(scenario::Scenario& s) {
     long long fps = 60, left = kGameFrameBudget;
     for (scenario::Command& c : s.commands) {
-        if (c.name == "fps") {
+        if (c.verb == scenario::Verb::Fps) {
             scenario::parseInt(c.args[0], fps);
             fps = std::clamp(fps, 1ll, 240ll);
             c.args[0] = std::to_string(fps);
         }
         long long frames = 0;
-        if (c.name == "wait") {
+        if (c.verb == scenario::Verb::Wait) {
             double seconds = 0;
             scenario::parseFloat(c.args[0], seconds);
             frames = static_cast<long long>(std::min(std::llround(std::min(seconds, 1e9) * fps), left));
-        } else if (c.name == "frames") {
+        } else if (c.verb == scenario::Verb::Frames) {
             scenario::parseInt(c.args[0], frames);
         } else {
             continue;
@@ -40,7 +40,9 @@ void boundFrames(scenario::Scenario& s) {
         frames = std::clamp(frames, 0ll, left);
         left -= frames;
         c.name = "frames";
+        c.verb = scenario::Verb::Frames;
         c.args = {std::to_string(frames)};
+        c.slots = {&scenario::formOf(scenario::Verb::Frames).slots[0]};
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "game/flow/daily_reward_hook.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/hud_readout.h"
 #include "game/flow/kit_hooks.h"
 #include "game/flow/menu.h"
 #include "game/flow/mission_extras.h"
+#include "game/flow/quality_options.h"
 #include "game/flow/splash.h"
 #include "game/flow/ui_manager.h"
 #include "platform/core/field_codecs.h"
@@ -39,6 +41,8 @@ void registerFlowTypes(sk::TypeRegistry& types) {
     types.add<Loadings1>("Loadings1");
     types.add<LoadingAdsScript>("LoadingAdsScript");
     types.add<LetStart>("LetStart");
+    types.add<HudReadout>("HudReadout");
+    types.add<QualityOptions>("QualityOptions");
 }
 
 void registerFlowMethods(sk::MethodRegistry& methods) {
@@ -49,6 +53,7 @@ void registerFlowMethods(sk::MethodRegistry& methods) {
     methods.add<Menu>("Selection1", &Menu::Selection1);
     methods.add<Menu>("gunselectionFunction", &Menu::gunselectionFunction);
     methods.add<DailyCoinsCalendar>("Calendar_Function", &DailyCoinsCalendar::Calendar_Function);
+    methods.add<QualityOptions>("Quality_Function", &QualityOptions::Quality_Function);
 }
 
 }  // namespace game

@@ -2,52 +2,30 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace sk::ads {
 
-std::string_view toString(AdNetworkId network) {
-    switch (network) {
-    case AdNetworkId::Primary: return "primary";
-    case AdNetworkId::Secondary: return "secondary";
-    case AdNetworkId::Consent: return "consent";
-    }
-    return "primary";
-}
+namespace {
+// In the order of the enumerations: a value's word is at its index.
+constexpr std::string_view kNetworkWords[] = {"primary", "secondary", "consent"};
+constexpr std::string_view kKindWords[] = {"init", "banner", "interstitial", "rewarded", "app-open", "form"};
+constexpr std::string_view kEventWords[] = {
+    "initialize", "initialized", "init-failed", "create", "load",   "loaded",  "load-failed", "show", "shown",
+    "show-failed", "clicked",    "completed",   "skipped", "closed", "hide",    "destroy",     "reward",
+};
+static_assert(std::size(kNetworkWords) == static_cast<std::size_t>(AdNetworkId::Consent) + 1);
+static_assert(std::size(kKindWords) == static_cast<std::size_t>(AdKind::Form) + 1);
+static_assert(std::size(kEventWords) == static_cast<std::size_t>(AdEvent::Reward) + 1);
+}  // namespace
 
-std::string_view toString(AdKind kind) {
-    switch (kind) {
-    case AdKind::Init: return "init";
-    case AdKind::Banner: return "banner";
-    case AdKind::Interstitial: return "interstitial";
-    case AdKind::Rewarded: return "rewarded";
-    case AdKind::AppOpen: return "app-open";
-    case AdKind::Form: return "form";
-    }
-    return "init";
-}
+std::string_view toString(AdNetworkId network) { return kNetworkWords[static_cast<std::size_t>(network)]; }
+std::string_view toString(AdKind kind) { return kKindWords[static_cast<std::size_t>(kind)]; }
+std::string_view toString(AdEvent event) { return kEventWords[static_cast<std::size_t>(event)]; }
 
-std::string_view toString(AdEvent event) {
-    switch (event) {
-    case AdEvent::Initialize: return "initialize";
-    case AdEvent::Initialized: return "initialized";
-    case AdEvent::InitFailed: return "init-failed";
-    case AdEvent::Create: return "create";
-    case AdEvent::Load: return "load";
-    case AdEvent::Loaded: return "loaded";
-    case AdEvent::LoadFailed: return "load-failed";
-    case AdEvent::Show: return "show";
-    case AdEvent::Shown: return "shown";
-    case AdEvent::ShowFailed: return "show-failed";
-    case AdEvent::Clicked: return "clicked";
-    case AdEvent::Completed: return "completed";
-    case AdEvent::Skipped: return "skipped";
-    case AdEvent::Closed: return "closed";
-    case AdEvent::Hide: return "hide";
-    case AdEvent::Destroy: return "destroy";
-    case AdEvent::Reward: return "reward";
-    }
-    return "initialize";
-}
+std::span<const std::string_view> adNetworkWords() { return kNetworkWords; }
+std::span<const std::string_view> adKindWords() { return kKindWords; }
+std::span<const std::string_view> adEventWords() { return kEventWords; }
 
 std::string AdTimelineEntry::words() const {
     std::string out;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,36 @@ enum class AdEvent : std::uint8_t {
 std::string_view toString(AdNetworkId network);  // "primary", "secondary", "consent"
 std::string_view toString(AdKind kind);          // "init", "banner", ..., "app-open", "form"
 std::string_view toString(AdEvent event);        // "initialize", ..., "load-failed", ...
+// Every word of each, in the enumeration's order (the scenario reader offers them).
+std::span<const std::string_view> adNetworkWords();
+std::span<const std::string_view> adKindWords();
+std::span<const std::string_view> adEventWords();
+
+// The parts of an entry's detail that a tester reads apart (the run report), where the call
+// or callback has them; empty otherwise.
+struct AdFacts {
+    std::string adUnit;   // the ad-unit identifier a load or a banner asked for
+    std::string keyword;  // the request's keywords, blank-separated
+    std::string error;    // the error text of a failure
+    std::string reason;   // how a shown ad or consent form ended ("consent given", "COMPLETED")
+
+    static AdFacts unit(std::string adUnit, std::string keyword = {}) {
+        AdFacts f;
+        f.adUnit = std::move(adUnit);
+        f.keyword = std::move(keyword);
+        return f;
+    }
+    static AdFacts failed(std::string error) {
+        AdFacts f;
+        f.error = std::move(error);
+        return f;
+    }
+    static AdFacts ended(std::string reason) {
+        AdFacts f;
+        f.reason = std::move(reason);
+        return f;
+    }
+};
 
 struct AdTimelineEntry {
     double time = 0;  // game clock, scaled seconds
@@ -36,6 +67,7 @@ struct AdTimelineEntry {
     std::string placement;  // banner position word, secondary placement id, or empty
     AdEvent event = AdEvent::Initialize;
     std::string detail;     // free text: ad number, ad unit, test mode, error...
+    AdFacts facts = {};
 
     // "primary banner smart-top create" (empty placement leaves no gap: "primary init initialize")
     std::string words() const;

@@ -14,6 +14,9 @@
 
 namespace sk::ads {
 
+// What a simulated network's load fails with while the device is offline.
+inline constexpr const char* kNoNetworkError = "No network connection.";
+
 // Where the primary network reports the end of its initialisation.
 enum class CallbackThread : std::uint8_t { Background, Main };
 

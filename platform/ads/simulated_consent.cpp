@@ -60,8 +60,8 @@ std::optional<FormError> SimulatedConsentPlatform::errorOf(ConsentStep step) con
 
 void SimulatedConsentPlatform::tick() { due_.runDue(clock_.realTimeExact()); }
 
-void SimulatedConsentPlatform::note(AdKind kind, AdEvent event, std::string detail) {
-    timeline_.record({clock_.timeExact(), AdNetworkId::Consent, kind, "", event, std::move(detail)});
+void SimulatedConsentPlatform::note(AdKind kind, AdEvent event, std::string detail, AdFacts facts) {
+    timeline_.record({clock_.timeExact(), AdNetworkId::Consent, kind, "", event, std::move(detail), std::move(facts)});
 }
 
 void SimulatedConsentPlatform::after(float realSeconds, std::function<void()> fn) {
@@ -85,7 +85,7 @@ void SimulatedConsentPlatform::requestConsentInfoUpdate(const ConsentRequestPara
     note(AdKind::Init, AdEvent::Initialize, describe(parameters));
     after(updateLatency_, [this, parameters, onUpdated = std::move(onUpdated), error = errorOf(ConsentStep::Update)] {
         if (error) {
-            note(AdKind::Init, AdEvent::InitFailed, error->message);
+            note(AdKind::Init, AdEvent::InitFailed, error->message, AdFacts::failed(error->message));
             if (onUpdated) onUpdated(error);
             return;
         }
@@ -107,7 +107,7 @@ void SimulatedConsentPlatform::loadConsentForm(FormLoadCallback onLoaded) {
         std::optional<FormError> failure = error;
         if (!failure && !available_) failure = FormError{4, "No consent form is available."};
         if (failure) {
-            note(AdKind::Form, AdEvent::LoadFailed, failure->message);
+            note(AdKind::Form, AdEvent::LoadFailed, failure->message, AdFacts::failed(failure->message));
             if (onLoaded) onLoaded(nullptr, failure);
             return;
         }
@@ -121,7 +121,7 @@ void SimulatedConsentPlatform::showForm(int number, FormCallback onDismissed) {
     note(AdKind::Form, AdEvent::Show, "form " + std::to_string(number));
     if (std::optional<FormError> error = errorOf(ConsentStep::Show)) {
         after(0, [this, onDismissed = std::move(onDismissed), error] {
-            note(AdKind::Form, AdEvent::ShowFailed, error->message);
+            note(AdKind::Form, AdEvent::ShowFailed, error->message, AdFacts::failed(error->message));
             if (onDismissed) onDismissed(error);
         });
         return;
@@ -138,10 +138,10 @@ void SimulatedConsentPlatform::showForm(int number, FormCallback onDismissed) {
             if (consents) {
                 consented_ = true;
                 status_ = ConsentStatus::Obtained;
-                note(AdKind::Form, AdEvent::Closed, "consent given");
+                note(AdKind::Form, AdEvent::Closed, "consent given", AdFacts::ended("consent given"));
             } else {
                 ++dismissals_;
-                note(AdKind::Form, AdEvent::Closed, "dismissed without consent");
+                note(AdKind::Form, AdEvent::Closed, "dismissed without consent", AdFacts::ended("dismissed without consent"));
             }
             if (onDismissed) onDismissed(std::nullopt);
         });

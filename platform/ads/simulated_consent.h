@@ -97,7 +97,7 @@ public:
     void showForm(int number, FormCallback onDismissed);
 
 private:
-    void note(AdKind kind, AdEvent event, std::string detail = {});
+    void note(AdKind kind, AdEvent event, std::string detail = {}, AdFacts facts = {});
     void after(float realSeconds, std::function<void()> fn);
     bool inEea(const ConsentRequestParameters& parameters) const;
     std::optional<FormError> errorOf(ConsentStep step) const;

@@ -66,6 +66,12 @@ std::string describeRequest(const std::string& adUnitId, const AdRequest& reques
     return out;
 }
 
+AdFacts factsOf(const std::string& adUnitId, const AdRequest& request) {
+    std::string keywords;
+    for (const auto& k : request.keywords) keywords += (keywords.empty() ? "" : " ") + k;
+    return AdFacts::unit(adUnitId, keywords);
+}
+
 std::string formatAmount(double amount) {
     std::string s = std::to_string(amount);
     s.erase(s.find_last_not_of('0') + 1);
@@ -118,8 +124,10 @@ void SimulatedPrimaryNetwork::joinBackgroundWork() {
     if (worker_.joinable()) worker_.join();
 }
 
-void SimulatedPrimaryNetwork::note(AdKind kind, const std::string& placement, AdEvent event, std::string detail) {
-    timeline_.record({clock_.timeExact(), AdNetworkId::Primary, kind, placement, event, std::move(detail)});
+void SimulatedPrimaryNetwork::note(AdKind kind, const std::string& placement, AdEvent event, std::string detail,
+                                   AdFacts facts) {
+    timeline_.record({clock_.timeExact(), AdNetworkId::Primary, kind, placement, event, std::move(detail),
+                      std::move(facts)});
 }
 
 void SimulatedPrimaryNetwork::checkThread() {
@@ -193,7 +201,7 @@ std::shared_ptr<BannerView> SimulatedPrimaryNetwork::createBannerView(const std:
     state->size = size;
     state->position = position;
     banners_.push_back(state);
-    note(AdKind::Banner, state->placement, AdEvent::Create, "unit " + adUnitId);
+    note(AdKind::Banner, state->placement, AdEvent::Create, "unit " + adUnitId, AdFacts::unit(adUnitId));
     return std::make_shared<SimBanner>(*this, std::move(state));
 }
 
@@ -208,11 +216,14 @@ void SimulatedPrimaryNetwork::bannerCall(std::shared_ptr<BannerState> banner, Ad
         LoadScript script = loads_.next(scriptKey(AdKind::Banner, banner->placement));
         after(script.latency, [this, banner, script] {
             if (banner->destroyed) return;
-            if (script.fill) {
+            if (offline_) {
+                note(AdKind::Banner, banner->placement, AdEvent::LoadFailed, kNoNetworkError, AdFacts::failed(kNoNetworkError));
+            } else if (script.fill) {
                 banner->loaded = true;
                 note(AdKind::Banner, banner->placement, AdEvent::Loaded);
             } else {
-                note(AdKind::Banner, banner->placement, AdEvent::LoadFailed, script.error.value_or(""));
+                note(AdKind::Banner, banner->placement, AdEvent::LoadFailed, script.error.value_or(""),
+                     AdFacts::failed(script.error.value_or("")));
             }
         });
         break;
@@ -224,17 +235,24 @@ void SimulatedPrimaryNetwork::bannerCall(std::shared_ptr<BannerState> banner, Ad
 // ---- full-screen ads -----------------------------------------------------------------------
 
 template <class Sim, class Ad>
-void SimulatedPrimaryNetwork::loadFullScreen(AdKind kind, std::string detail, LoadCompletion<Ad> onLoaded) {
+void SimulatedPrimaryNetwork::loadFullScreen(AdKind kind, std::string detail, AdFacts request,
+                                             LoadCompletion<Ad> onLoaded) {
     checkThread();
     AdState state;
     state.kind = kind;
     state.number = ++adCount_;
-    note(kind, "", AdEvent::Load, state.label() + ", " + detail);
+    note(kind, "", AdEvent::Load, state.label() + ", " + detail, std::move(request));
     LoadScript script = loads_.next(scriptKey(kind, ""));
     state.withResponseInfo = script.withResponseInfo;
     after(script.latency, [this, state, script, cb = std::move(onLoaded)] {
+        if (offline_) {
+            note(state.kind, "", AdEvent::LoadFailed, state.label() + ", " + kNoNetworkError, AdFacts::failed(kNoNetworkError));
+            cb(nullptr, AdError{2, kNoNetworkError});
+            return;
+        }
         if (!script.fill) {
-            note(state.kind, "", AdEvent::LoadFailed, state.label() + (script.error ? ", " + *script.error : ""));
+            note(state.kind, "", AdEvent::LoadFailed, state.label() + (script.error ? ", " + *script.error : ""),
+                 AdFacts::failed(script.error.value_or("")));
             cb(nullptr, script.error ? std::optional<AdError>(AdError{3, *script.error}) : std::nullopt);
             return;
         }
@@ -245,19 +263,21 @@ void SimulatedPrimaryNetwork::loadFullScreen(AdKind kind, std::string detail, Lo
 
 void SimulatedPrimaryNetwork::loadInterstitial(const std::string& adUnitId, const AdRequest& request,
                                                LoadCompletion<InterstitialAd> onLoaded) {
-    loadFullScreen<SimInterstitial>(AdKind::Interstitial, describeRequest(adUnitId, request), std::move(onLoaded));
+    loadFullScreen<SimInterstitial>(AdKind::Interstitial, describeRequest(adUnitId, request), factsOf(adUnitId, request),
+                                    std::move(onLoaded));
 }
 
 void SimulatedPrimaryNetwork::loadRewarded(const std::string& adUnitId, const AdRequest& request,
                                            LoadCompletion<RewardedAd> onLoaded) {
-    loadFullScreen<SimRewarded>(AdKind::Rewarded, describeRequest(adUnitId, request), std::move(onLoaded));
+    loadFullScreen<SimRewarded>(AdKind::Rewarded, describeRequest(adUnitId, request), factsOf(adUnitId, request),
+                                std::move(onLoaded));
 }
 
 void SimulatedPrimaryNetwork::loadAppOpen(const std::string& adUnitId, ScreenOrientation orientation,
                                           const AdRequest& request, LoadCompletion<AppOpenAd> onLoaded) {
     std::string detail = describeRequest(adUnitId, request) +
                          (orientation == ScreenOrientation::Landscape ? ", landscape" : ", portrait");
-    loadFullScreen<SimAppOpen>(AdKind::AppOpen, std::move(detail), std::move(onLoaded));
+    loadFullScreen<SimAppOpen>(AdKind::AppOpen, std::move(detail), factsOf(adUnitId, request), std::move(onLoaded));
 }
 
 bool SimulatedPrimaryNetwork::canShow(const AdState& ad) const {
@@ -290,7 +310,7 @@ void SimulatedPrimaryNetwork::showAd(std::shared_ptr<FullScreenAd> ad, AdState& 
     else if (script.failure) failure = script.failure;
     if (failure) {
         after(0, [this, ad, &state, message = *failure] {
-            note(state.kind, "", AdEvent::ShowFailed, state.label() + ", " + message);
+            note(state.kind, "", AdEvent::ShowFailed, state.label() + ", " + message, AdFacts::failed(message));
             if (auto& h = ad->events().onAdFullScreenContentFailed) h(AdError{4, message});
         });
         return;
@@ -334,7 +354,7 @@ void SimulatedPrimaryNetwork::finishShow(std::shared_ptr<FullScreenAd> ad, AdSta
     } else if (action == UserAction::Skipped) {
         note(state.kind, "", AdEvent::Skipped, state.label());
     }
-    note(state.kind, "", AdEvent::Closed, state.label());
+    note(state.kind, "", AdEvent::Closed, state.label(), AdFacts::ended(std::string(toString(action))));
     if (auto& h = ad->events().onAdFullScreenContentClosed) h();
 }
 

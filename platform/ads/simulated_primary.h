@@ -40,6 +40,9 @@ public:
     void setShow(AdKind kind, ShowScript script);
     void setReward(Reward reward) { reward_ = std::move(reward); }
     void setPaid(AdValue value) { paid_ = std::move(value); }
+    // Offline, every load fails when it is answered, with a no-network error, whatever the
+    // script says; a load answered after coming back online follows its script.
+    void setOffline(bool offline) { offline_ = offline; }
 
     // What the game has set and done.
     bool iosAppPauseOnBackground() const { return pauseOnBackground_; }
@@ -91,7 +94,7 @@ public:
     void bannerCall(std::shared_ptr<BannerState> banner, AdEvent event);
 
 private:
-    void note(AdKind kind, const std::string& placement, AdEvent event, std::string detail = {});
+    void note(AdKind kind, const std::string& placement, AdEvent event, std::string detail = {}, AdFacts facts = {});
     void checkThread();
     void after(float realSeconds, std::function<void()> fn);
     void fireInit(std::function<void(const InitializationStatus&)> onComplete);
@@ -99,7 +102,7 @@ private:
     void finishShow(std::shared_ptr<FullScreenAd> ad, AdState& state, const std::function<void(const Reward&)>& onReward,
                     UserAction action);
     template <class Sim, class Ad>
-    void loadFullScreen(AdKind kind, std::string detail, LoadCompletion<Ad> onLoaded);
+    void loadFullScreen(AdKind kind, std::string detail, AdFacts request, LoadCompletion<Ad> onLoaded);
 
     const Clock& clock_;
     MainThreadExecutor& executor_;
@@ -114,6 +117,7 @@ private:
     std::map<AdKind, ShowScript> shows_;
     Reward reward_{"coins", 10};
     AdValue paid_{1500, "USD"};
+    bool offline_ = false;
 
     bool pauseOnBackground_ = false;
     RequestConfiguration configuration_;

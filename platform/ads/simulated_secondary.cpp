@@ -38,8 +38,10 @@ std::optional<VisibleBanner> SimulatedSecondaryNetwork::visibleBanner() const {
 
 void SimulatedSecondaryNetwork::tick() { due_.runDue(clock_.realTimeExact()); }
 
-void SimulatedSecondaryNetwork::note(AdKind kind, const std::string& placement, AdEvent event, std::string detail) {
-    timeline_.record({clock_.timeExact(), AdNetworkId::Secondary, kind, placement, event, std::move(detail)});
+void SimulatedSecondaryNetwork::note(AdKind kind, const std::string& placement, AdEvent event, std::string detail,
+                                     AdFacts facts) {
+    timeline_.record({clock_.timeExact(), AdNetworkId::Secondary, kind, placement, event, std::move(detail),
+                      std::move(facts)});
 }
 
 void SimulatedSecondaryNetwork::after(float realSeconds, std::function<void()> fn) {
@@ -59,7 +61,7 @@ void SimulatedSecondaryNetwork::initialize(const std::string& gameId, bool testM
             note(AdKind::Init, "", AdEvent::Initialized);
             if (listener) listener->onInitializationComplete();
         } else {
-            note(AdKind::Init, "", AdEvent::InitFailed, script.message);
+            note(AdKind::Init, "", AdEvent::InitFailed, script.message, AdFacts::failed(script.message));
             if (listener) listener->onInitializationFailed(SecondaryInitError::Internal, script.message);
         }
     });
@@ -72,11 +74,15 @@ void SimulatedSecondaryNetwork::load(const std::string& placementId, Ref<Seconda
     note(kind, placementId, AdEvent::Load, listener ? "" : "no listener");
     LoadScript script = loads_.next(placementId);
     after(script.latency, [this, placementId, kind, listener, script] {
-        if (!initialized_ || !script.fill) {
-            const auto error = initialized_ ? SecondaryLoadError::NoFill : SecondaryLoadError::InitializeFailed;
-            const std::string message = initialized_ ? script.error.value_or("") : "The network is not initialized.";
+        if (!initialized_ || offline_ || !script.fill) {
+            const auto error = !initialized_ ? SecondaryLoadError::InitializeFailed
+                               : offline_    ? SecondaryLoadError::Internal
+                                             : SecondaryLoadError::NoFill;
+            const std::string message = !initialized_ ? "The network is not initialized."
+                                        : offline_    ? kNoNetworkError
+                                                      : script.error.value_or("");
             loaded_.erase(placementId);
-            note(kind, placementId, AdEvent::LoadFailed, message);
+            note(kind, placementId, AdEvent::LoadFailed, message, AdFacts::failed(message));
             if (listener) listener->onAdFailedToLoad(placementId, error, message);
             return;
         }
@@ -97,7 +103,7 @@ void SimulatedSecondaryNetwork::show(const std::string& placementId, Ref<Seconda
     else if (script.failure) failure = {SecondaryShowError::InternalError, *script.failure};
     if (failure) {
         after(0, [this, kind, placementId, listener, failure = *failure] {
-            note(kind, placementId, AdEvent::ShowFailed, failure.second);
+            note(kind, placementId, AdEvent::ShowFailed, failure.second, AdFacts::failed(failure.second));
             if (listener) listener->onShowFailure(placementId, failure.first, failure.second);
         });
         return;
@@ -140,7 +146,7 @@ void SimulatedSecondaryNetwork::finishShow(const std::string& placementId, const
         state = ShowCompletionState::Skipped;
         note(kind, placementId, AdEvent::Skipped);
     }
-    note(kind, placementId, AdEvent::Closed, std::string(toString(state)));
+    note(kind, placementId, AdEvent::Closed, std::string(toString(state)), AdFacts::ended(std::string(toString(state))));
     if (listener) listener->onShowComplete(placementId, state);
 }
 
@@ -151,9 +157,11 @@ void SimulatedSecondaryNetwork::bannerLoad(const std::string& placementId, Banne
     note(AdKind::Banner, placementId, AdEvent::Load, "at " + std::string(toString(bannerPosition_)));
     LoadScript script = loads_.next(placementId);
     after(script.latency, [this, placementId, script, options = std::move(options)] {
-        if (!initialized_ || !script.fill) {
-            const std::string message = initialized_ ? script.error.value_or("") : "The network is not initialized.";
-            note(AdKind::Banner, placementId, AdEvent::LoadFailed, message);
+        if (!initialized_ || offline_ || !script.fill) {
+            const std::string message = !initialized_ ? "The network is not initialized."
+                                        : offline_    ? kNoNetworkError
+                                                      : script.error.value_or("");
+            note(AdKind::Banner, placementId, AdEvent::LoadFailed, message, AdFacts::failed(message));
             if (options.errorCallback) options.errorCallback(message);
             return;
         }

@@ -36,6 +36,8 @@ public:
     void setLoad(LoadScript script, const std::string& placementId = {}) { loads_.set(placementId, std::move(script)); }
     void queueLoad(LoadScript script, const std::string& placementId = {}) { loads_.queue(placementId, std::move(script)); }
     void setShow(ShowScript script, const std::string& placementId = {}) { shows_.set(placementId, std::move(script)); }
+    // Offline, every load fails when it is answered, with a no-network error.
+    void setOffline(bool offline) { offline_ = offline; }
 
     // What the game has asked for.
     bool initialized() const { return initialized_; }
@@ -58,7 +60,7 @@ public:
     void bannerHide(bool destroy) override;
 
 private:
-    void note(AdKind kind, const std::string& placement, AdEvent event, std::string detail = {});
+    void note(AdKind kind, const std::string& placement, AdEvent event, std::string detail = {}, AdFacts facts = {});
     void after(float realSeconds, std::function<void()> fn);
     void openShow(const std::string& placementId, Ref<SecondaryShowListener> listener, std::uint64_t serial);
     void finishShow(const std::string& placementId, const Ref<SecondaryShowListener>& listener, UserAction action);
@@ -72,6 +74,7 @@ private:
     ScriptBook<LoadScript> loads_;
     ScriptBook<ShowScript> shows_;
 
+    bool offline_ = false;
     bool initialized_ = false;
     std::optional<std::string> gameId_;
     std::optional<bool> testMode_;

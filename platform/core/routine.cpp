@@ -10,6 +10,7 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/component.h"
+#include "platform/core/entity.h"
 #include "platform/core/log.h"
 
 namespace sk {
@@ -270,8 +271,10 @@ void RoutineScheduler::fail(std::uint32_t i, std::exception_ptr e) {
         what = ex.what();
     } catch (...) {
     }
-    (void)i;
-    log_.error("routine ended by an exception: " + what);
+    // called from the routine's own frame, which then ends the way every routine does
+    const Component* owner = slots_[i].owner;
+    log_.error("routine of " + (owner ? owner->entity().path() : std::string("no owner")) +
+               " ended by an exception: " + what);
 }
 
 void RoutineScheduler::wakeWaiter(Slot& s) {

@@ -73,6 +73,7 @@ bool ActiveWeapon::fire() {
     Random& r = world().random();
     Transform& view = cam->transform();
     vec3 dir = view.rotation() * (eulerToQuat({r.range(-cone, cone), r.range(-cone, cone), 0}) * kForward);
+    lastShotDirection = dir;
 
     Damage hit;
     hit.amount = damage;

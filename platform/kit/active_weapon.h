@@ -56,6 +56,7 @@ public:
     float lastShotTime = -16;
     float releaseTime = 0;       // game clock when fire was last let go
     int shotsFired = 0;
+    vec3 lastShotDirection{0, 0, 1};  // world direction of the last shot, spread included
 
     bool ready() const;
     // One shot now if the weapon may fire; false when it may not.

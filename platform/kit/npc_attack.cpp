@@ -81,6 +81,7 @@ void NpcAttack::shoot(NpcAgent& a) {
     vec3 dir = aim - eye;
     if (glm::length(dir) < 1e-5f) return;
     dir = glm::normalize(dir);
+    lastShotDirection = dir;
     Damage hit;
     hit.amount = damage;
     hit.direction = dir;

@@ -39,6 +39,7 @@ public:
     bool reloading = false;
     float lastBurstTime = -16;
     int shotsFired = 0;  // in the life of the unit
+    vec3 lastShotDirection{0, 0, 1};  // world direction of the last shot, inaccuracy included
 
     void fire();
     bool bursting() const { return burst_.running(); }

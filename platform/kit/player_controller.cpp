@@ -4,6 +4,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/kit/camera_rig_link.h"
+#include "platform/kit/hit_feed.h"
 #include "platform/kit/input_mapper.h"
 #include "platform/kit/mouse_look.h"
 #include "platform/kit/npc_agent.h"
@@ -39,6 +40,10 @@ void PlayerController::update() {
 void PlayerController::applyDamage(const Damage& damage) {
     if (dead) return;
     link();
+    HitFeed& feed = world().service<HitFeed>();
+    ++feed.hurts;
+    feed.lastAttackerPosition = damage.attacker ? damage.attacker->position() : damage.attackerPosition;
+    feed.lastHurtAmount = damage.amount;
     hitPoints -= damage.amount;
     if (audioSource && painSound) audioSource->playOneShot(painSound);
     // The kick is a first-person cue; from a pulled-back third-person camera it reads as

@@ -130,8 +130,13 @@ def binding(target, component, method, arg=None, arg_entity=None, arg_self=False
     return b
 
 
+BUTTON = (0.16, 0.2, 0.26, 0.92)
+PRIMARY = (0.93, 0.52, 0.1, 1)   # the screen's main way forward: play, claim, select, next, resume
+PURCHASE = (0.2, 0.6, 0.3, 1)    # spending cash
+
+
 def button(name, caption, bindings, anchor=(0.5, 0.5), offset=(0, 0), size=(220, 56), extra=None,
-           children=None, active=True, back=False):
+           children=None, active=True, back=False, colour=BUTTON, font=22):
     """`back`: the phone's back key (Esc in the window) presses it while it is the topmost
     such button shown: every panel over the menu has one."""
     if isinstance(bindings, dict):
@@ -140,8 +145,8 @@ def button(name, caption, bindings, anchor=(0.5, 0.5), offset=(0, 0), size=(220,
     if back:
         fields["backKey"] = True
     comps = [rect(anchor, size, offset),
-             comp("Image", {"sprite": "button", "color": vec(0.16, 0.2, 0.26, 0.92)}),
-             comp("Text", {"text": caption, "fontSize": 22, "color": vec(1, 1, 1, 1)}),
+             comp("Image", {"sprite": "button", "color": vec(*colour)}),
+             comp("Text", {"text": caption, "fontSize": font, "color": vec(1, 1, 1, 1)}),
              comp("Button", fields)]
     return entity(name, comps + (extra or []), children=children, layer=LAYER_UI, active=active)
 

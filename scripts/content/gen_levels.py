@@ -23,6 +23,7 @@ import environments  # noqa: E402
 import levels  # noqa: E402
 import prefabs  # noqa: E402
 import scenes  # noqa: E402
+from generated_tree import GeneratedTree  # noqa: E402
 
 CONTENT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content"))
 
@@ -58,61 +59,18 @@ def content_files():
 
 
 # Other rooms keep their own test prefabs under content/, gen_audio.py writes the sounds,
-# and `skirmish bake-nav` writes the nav meshes baked from what this generator writes;
-# this generator leaves them be.
-NOT_OURS = ("prefabs/kit/", "audio/", "navmesh/")
-
-
-def on_disk():
-    """The files of content/ that the generator owns."""
-    found = set()
-    for root, _, names in os.walk(CONTENT):
-        for name in names:
-            path = os.path.relpath(os.path.join(root, name), CONTENT).replace(os.sep, "/")
-            if not path.startswith(NOT_OURS):
-                found.add(path)
-    return found
-
-
-def check(files):
-    problems = []
-    for path, text in files.items():
-        full = os.path.join(CONTENT, path)
-        if not os.path.exists(full):
-            problems.append("missing: content/" + path)
-            continue
-        with open(full, encoding="utf-8") as f:
-            if f.read() != text:
-                problems.append("differs: content/" + path)
-    for path in sorted(on_disk() - set(files)):
-        problems.append("not written by the generator: content/" + path)
-    for p in problems:
-        print(p)
-    if problems:
-        print("content/ is not what scripts/content/gen_levels.py writes; run it and commit the result")
-        return 1
-    print("content/ matches the generator (%d files)" % len(files))
-    return 0
-
-
-def write(files):
-    for path in sorted(on_disk() - set(files)):
-        os.remove(os.path.join(CONTENT, path))
-    for path, text in files.items():
-        full = os.path.join(CONTENT, path)
-        os.makedirs(os.path.dirname(full), exist_ok=True)
-        with open(full, "w", encoding="utf-8", newline="\n") as f:
-            f.write(text)
-    print("wrote %d files under content/" % len(files))
-    return 0
+# gen_models.py the models, and `skirmish bake-nav` writes the nav meshes baked from what
+# this generator writes; this generator leaves them be.
+NOT_OURS = ("prefabs/kit/", "audio/", "models/", "navmesh/")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--check", action="store_true", help="compare instead of writing")
     args = parser.parse_args()
-    files = content_files()
-    return check(files) if args.check else write(files)
+    files = {path: text.encode("utf-8") for path, text in content_files().items()}
+    tree = GeneratedTree(CONTENT, "content/", "scripts/content/gen_levels.py", NOT_OURS)
+    return tree.check(files) if args.check else tree.write(files)
 
 
 if __name__ == "__main__":

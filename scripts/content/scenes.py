@@ -1,8 +1,9 @@
 """The five scenes of the build list: two splash scenes, the menu with its shop, the
 gameplay scene "Obstacle Course Test" and the cutscene."""
 
-from content_common import (LAYER_COVER, LAYER_DEFAULT, LAYER_PLAYER, LAYER_PROPS, LAYER_UI, OPAQUE, audio, binding,
-                            button, canvas, comp, entity, full_screen, instance, label, panel, rect, state_table, vec)
+from content_common import (BUTTON, LAYER_COVER, LAYER_DEFAULT, LAYER_PLAYER, LAYER_PROPS, LAYER_UI, OPAQUE, PRIMARY,
+                            PURCHASE, audio, binding, button, canvas, comp, entity, full_screen, instance, label,
+                            panel, rect, state_table, vec)
 from environments import env_prefab_path
 from levels import LEVEL_COUNT, level_name, level_prefab_path
 from prefabs import AD_MANAGER_PREFAB, MISSION_MUSIC, WEAPONS, weapon_features
@@ -38,6 +39,15 @@ def loading_ads_scene():
                 entity("Bar", [comp("UiRect", {"anchor": vec(0.5, 0.6), "size": vec(500, 16)}),
                                comp("Image", {"sprite": "loading_bar", "color": vec(*GOLD), "fillAmount": 0.3})])]),
     ]}
+
+
+def hud_image(name, sprite, anchor, offset, size, colour=WHITE):
+    return entity(name, [rect(anchor=anchor, size=size, offset=offset),
+                         comp("Image", {"sprite": sprite, "color": vec(*colour)})], layer=LAYER_UI)
+
+
+HUD_PLATE = (0.05, 0.07, 0.1, 0.72)
+HUD_DIM = (0.78, 0.82, 0.88, 1)
 
 
 # ---- the menu ---------------------------------------------------------------------------
@@ -97,7 +107,7 @@ def calendar_panel():
     return panel("DailyCoins", [label("Title", "DAILY REWARD", offset=(0, -230), font=36, size=(500, 50))] + tiles + [
         label("Status", "", offset=(0, 60), size=(640, 36), font=22),
         reward,
-        button("Claim", "CLAIM", calendar_call("Claim"), offset=(-130, 255)),
+        button("Claim", "CLAIM", calendar_call("Claim"), offset=(-130, 255), colour=PRIMARY),
         button("Close", "CLOSE", calendar_call("Close"), offset=(130, 255), back=True),
     ], components=[comp("DailyCoinsCalendar", {
         "rewards": rewards, "rewardPanel": "Canvas/DailyCoins/Reward",
@@ -106,13 +116,28 @@ def calendar_panel():
         "status": "Canvas/DailyCoins/Status", "BTS": "Audio/Click"})], active=False, colour=OPAQUE)
 
 
+def quality_call(key):
+    return binding("Canvas/SettingPanal", "QualityOptions", "Quality_Function", arg=key)
+
+
+def quality_buttons(y):
+    """Shadows and the 3D view's resolution; QualityOptions writes their captions."""
+    return [button("Shadows", "SHADOWS: ON", quality_call("Shadows"), offset=(-135, y), size=(250, 56)),
+            button("Resolution", "RESOLUTION: 100%", quality_call("Resolution"), offset=(135, y), size=(250, 56))]
+
+
+def quality_options():
+    return comp("QualityOptions", {"shadowsText": "Canvas/SettingPanal/Shadows",
+                                   "resolutionText": "Canvas/SettingPanal/Resolution", "BTS": "Audio/Click"})
+
+
 def level_button(n, offset, panel_name):
     """A level button; LevelUnlocked dims it and shows the lock while the level is locked."""
     lock = entity("Lock", [rect(anchor=(1, 0), size=(30, 36), offset=(-20, 22)),
                            comp("Image", {"sprite": "lock", "color": vec(0.85, 0.85, 0.9, 1)})],
                   active=False, layer=LAYER_UI)
     return button(str(n), str(n), binding("Menu Manager", "Menu", "Level_Selection_Fun", arg_self=True),
-                  offset=offset, size=(120, 110),
+                  offset=offset, size=(120, 110), font=36,
                   extra=[comp("LevelUnlocked", {"lockMark": "Canvas/%s/%d/Lock" % (panel_name, n)})],
                   children=[lock])
 
@@ -124,7 +149,8 @@ def menu_scene():
              ("Sniper", "Sniper Ridge")]
     menu_panel = panel("Menu_Panel", [label("Title", "SKIRMISH", offset=(0, -250), font=56, size=(600, 80),
                                             colour=GOLD)] +
-                       [button(key, caption, menu_call(key), offset=(0, -150 + 66 * i))
+                       [button(key, caption, menu_call(key), offset=(0, -150 + 66 * i),
+                               colour=PRIMARY if key == "Play" else BUTTON)
                         for i, (key, caption) in enumerate(main_buttons)] +
                        [button(key, caption, menu_call(key), anchor=(0.5, 1), offset=(-360 + 180 * i, -50),
                                size=(170, 44)) for i, (key, caption) in enumerate(links)] +
@@ -163,8 +189,10 @@ def menu_scene():
         label("Title", "WEAPON SHOP", offset=(0, -265), font=40, size=(600, 60)),
         entity("Guns", children=guns), entity("Features", children=sheets),
         label("Price", "$0", anchor=(0.5, 0.72), font=30, colour=GOLD),
-        button("Select", "SELECT", binding("Menu Manager", "Menu", "Selection1", arg="Select"), offset=(130, 250)),
-        button("Buy", "BUY", binding("Menu Manager", "Menu", "Selection1", arg="Buy"), offset=(-130, 250)),
+        button("Select", "SELECT", binding("Menu Manager", "Menu", "Selection1", arg="Select"), offset=(130, 250),
+               colour=PRIMARY),
+        button("Buy", "BUY", binding("Menu Manager", "Menu", "Selection1", arg="Buy"), offset=(-130, 250),
+               colour=PURCHASE),
         button("Left", "<", binding("Menu Manager", "Menu", "CarSelFun", arg="Left"), anchor=(0.08, 0.45),
                size=(80, 80)),
         button("Right", ">", binding("Menu Manager", "Menu", "CarSelFun", arg="Right"), anchor=(0.92, 0.45),
@@ -183,13 +211,14 @@ def menu_scene():
                 button(name + " Softer", "-", binding(here, "VolumeSetting", "Softer"), offset=(-190, y), size=(64, 52)),
                 button(name + " Louder", "+", binding(here, "VolumeSetting", "Louder"), offset=(190, y), size=(64, 52))]
 
-    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -180), font=36)] +
-                     volume_row("Music Volume", "music", "MUSIC", -95) +
-                     volume_row("Effects Volume", "effects", "EFFECTS", -25) +
-                     [button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-130, 65)),
-                      button("Music On", "MUSIC ON", menu_call("On"), offset=(130, 65)),
-                      button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 160), back=True)],
-                     active=False, size=(600, 480), colour=OPAQUE)
+    settings = panel("SettingPanal", [label("Title", "SETTINGS", offset=(0, -205), font=36)] +
+                     volume_row("Music Volume", "music", "MUSIC", -130) +
+                     volume_row("Effects Volume", "effects", "EFFECTS", -66) +
+                     [button("Music Off", "MUSIC OFF", menu_call("Off"), offset=(-135, 2)),
+                      button("Music On", "MUSIC ON", menu_call("On"), offset=(135, 2))] +
+                     quality_buttons(70) +
+                     [button("Back", "BACK", menu_call("Sett_Back"), offset=(0, 160), back=True)],
+                     active=False, size=(600, 520), colour=OPAQUE, components=[quality_options()])
 
     daily = calendar_panel()
 
@@ -207,7 +236,7 @@ def menu_scene():
                                 button("Youtube", "Youtube", share_call("LinkClicks", "Youtube"), offset=(170, -10),
                                        size=(160, 48)),
                                 button("Watch Ad", "WATCH A VIDEO", share_call("LinkClicks", "WatchAds"),
-                                       offset=(0, 60)),
+                                       offset=(0, 60), colour=PRIMARY),
                                 button("Back", "BACK", menu_call("Free_Back"), offset=(0, 130), back=True)],
                  active=False, size=(640, 380), colour=OPAQUE)
     notices = [
@@ -225,9 +254,11 @@ def menu_scene():
     loading = panel("Loading", [label("Text", "Loading mission...", font=34, size=(500, 60)),
                                 entity("Bar", [comp("UiRect", {"anchor": vec(0.5, 0.62), "size": vec(520, 18)}),
                                                comp("Image", {"sprite": "loading_bar", "color": vec(*GOLD)})])],
-                    active=False, components=[comp("OnLoading")], colour=(0, 0, 0, 1))
+                    active=False, components=[comp("OnLoading")], colour=(0, 0, 0, 0.6))
     top = entity("Top Bar", [full_screen()],
-                 children=[label("Cash", "0$", anchor=(1, 0), offset=(-110, BELOW_TOP_BANNERS), size=(180, 40),
+                 children=[hud_image("Cash Plate", "hud_plate", (1, 0), (-110, BELOW_TOP_BANNERS), (180, 44), HUD_PLATE),
+                           hud_image("Coin", "coins", (1, 0), (-178, BELOW_TOP_BANNERS), (30, 30), GOLD),
+                           label("Cash", "0$", anchor=(1, 0), offset=(-100, BELOW_TOP_BANNERS), size=(140, 40),
                                  font=28, colour=GOLD)], layer=LAYER_UI)
 
     menu_fields = {
@@ -303,36 +334,61 @@ def game_call(key):
     return binding("Game Manager", "GameManager", "Game_Function", arg=key)
 
 
-def result_panel(name, title, buttons, ads):
+def result_panel(name, title, buttons, ads, title_colour=GOLD):
     """The win or fail panel: its ad moment puts banners in both top corners and a large one
     bottom right, so the rows and buttons stay in the band between them."""
     rows = [("Kills", "Kills"), ("Headshots", "Headshots"), ("Time Left", "Time"), ("Cash", "Cash"),
             ("Total", "Total")]
-    children = [label("Title", title, offset=(0, -250), font=48, size=(600, 70), colour=GOLD)]
+    children = [label("Title", title, offset=(0, -250), font=48, size=(600, 70), colour=title_colour),
+                panel("Card", [], size=(540, 240), offset=(0, -82), colour=(0.1, 0.12, 0.16, 0.9))]
     for i, (caption, value) in enumerate(rows):
         children.append(label(caption + " Caption", caption, offset=(-120, -170 + 45 * i), size=(220, 40)))
         children.append(label(value, "0", offset=(120, -170 + 45 * i), size=(220, 40), colour=GOLD))
     children += [button(key, caption, game_call(key), offset=((i - (len(buttons) - 1) / 2) * 165, 70),
-                        size=(150, 52)) for i, (key, caption) in enumerate(buttons)]
+                        size=(150, 52), colour=PRIMARY if i == 0 else BUTTON)
+                 for i, (key, caption) in enumerate(buttons)]
     return panel(name, children, active=False, components=[comp(ads)])
 
 
 def gameplay_scene(places, plans):
-    # The mission's banners take both top corners: cash and countdown sit just under them.
-    hud = entity("HUD", [full_screen(), comp("GamePlayAds")], children=[
-        hud_label("Cash", "Cash: 0", anchor=(0, 0), offset=(120, BELOW_TOP_BANNERS), font=24,
+    # The mission's banners take both top corners and the bottom-right one: cash and the
+    # countdown sit just under the top ones, the enemies left between them, hit points
+    # bottom left and the weapon with its ammunition bottom centre, clear of the large one.
+    top = BELOW_TOP_BANNERS
+    hud = entity("HUD", [full_screen(), comp("GamePlayAds"),
+                         comp("HudReadout", {"inventory": WEAPONS_PATH, "player": "Player_FPS",
+                                             "weaponName": "Canvas/HUD/Weapon", "magazine": "Canvas/HUD/Magazine",
+                                             "reserve": "Canvas/HUD/Reserve", "health": "Canvas/HUD/Health"})],
+                 children=[
+        hud_image("Cash Plate", "hud_plate", (0, 0), (130, top + 18), (220, 72), HUD_PLATE),
+        hud_image("Cash Icon", "coins", (0, 0), (46, top + 18), (34, 34), GOLD),
+        hud_label("Cash", "Cash: 0", anchor=(0, 0), offset=(148, top), size=(170, 32), font=20,
                   extra=[comp("uiManager", {"text": "Canvas/HUD/Cash"})]),
-        hud_label("Cash Amount", "  0", anchor=(0, 0), offset=(120, BELOW_TOP_BANNERS + 36), font=20, colour=GOLD),
-        hud_label("Enemies Caption", "Enemies", anchor=(0.5, 0), offset=(-50, 30), size=(130, 36)),
-        hud_label("Enemies", "0", anchor=(0.5, 0), offset=(50, 30), size=(60, 36), colour=GOLD),
-        hud_label("Timer", "0 0 : 0 0", anchor=(1, 0), offset=(-160, BELOW_TOP_BANNERS), size=(170, 40), font=30),
+        hud_label("Cash Amount", "  0", anchor=(0, 0), offset=(148, top + 34), size=(170, 30), font=22, colour=GOLD),
+        hud_image("Enemies Plate", "hud_plate", (0.5, 0), (0, 32), (230, 44), HUD_PLATE),
+        hud_image("Enemies Icon", "icon_enemy", (0.5, 0), (-88, 32), (26, 26), (1, 0.45, 0.35, 1)),
+        hud_label("Enemies Caption", "ENEMIES LEFT", anchor=(0.5, 0), offset=(-12, 32), size=(118, 30), font=15,
+                  colour=HUD_DIM),
+        hud_label("Enemies", "0", anchor=(0.5, 0), offset=(72, 32), size=(50, 36), font=28, colour=GOLD),
+        hud_image("Timer Plate", "hud_plate", (1, 0), (-165, top), (170, 44), HUD_PLATE),
+        hud_image("Timer Icon", "icon_timer", (1, 0), (-228, top), (22, 22), HUD_DIM),
+        hud_label("Timer", "0 0 : 0 0", anchor=(1, 0), offset=(-152, top), size=(130, 40), font=26),
         entity("Crosshair", [comp("UiRect", {"size": vec(32, 32)}), comp("Image", {"sprite": "crosshair"})]),
-        entity("Health Bar", [comp("UiRect", {"anchor": vec(0, 1), "offset": vec(130, -30), "size": vec(220, 18)}),
+        hud_image("Health Plate", "hud_plate", (0, 1), (175, -40), (330, 48), HUD_PLATE),
+        hud_image("Health Icon", "icon_health", (0, 1), (36, -40), (24, 24), (1, 0.3, 0.3, 1)),
+        entity("Health Bar", [comp("UiRect", {"anchor": vec(0, 1), "offset": vec(155, -40), "size": vec(180, 16)}),
                               comp("Image", {"sprite": "health_bar", "color": vec(0.2, 0.85, 0.3, 1)})]),
-        button("Pause", "II", game_call("Pause"), anchor=(1, 0), offset=(-40, BELOW_TOP_BANNERS), size=(56, 56)),
+        hud_label("Health", "100", anchor=(0, 1), offset=(290, -40), size=(66, 36), font=26),
+        hud_image("Ammo Plate", "hud_plate", (0.5, 1), (40, -46), (260, 64), HUD_PLATE),
+        hud_image("Ammo Icon", "icon_ammo", (0.5, 1), (-65, -46), (28, 28), GOLD),
+        hud_label("Weapon", "WEAPON", anchor=(0.5, 1), offset=(-5, -46), size=(110, 26), font=17, colour=HUD_DIM),
+        hud_label("Magazine", "0", anchor=(0.5, 1), offset=(85, -48), size=(56, 44), font=36),
+        hud_label("Reserve", "/ 0", anchor=(0.5, 1), offset=(138, -43), size=(56, 28), font=18, colour=HUD_DIM),
+        button("Pause", "II", game_call("Pause"), anchor=(1, 0), offset=(-40, top), size=(56, 56)),
     ], layer=LAYER_UI)
     pause = panel("Pause Panel", [label("Title", "PAUSED", offset=(0, -150), font=48, size=(500, 70))] +
-                  [button(key, caption, game_call(key), offset=(0, -50 + 70 * i))
+                  [button(key, caption, game_call(key), offset=(0, -50 + 70 * i),
+                          colour=PRIMARY if key == "Resume" else BUTTON)
                    for i, (key, caption) in enumerate([("Resume", "RESUME"), ("Restart", "RESTART"),
                                                        ("Menu", "MENU")])],
                   active=False, components=[comp("PauseAds")])
@@ -340,7 +396,7 @@ def gameplay_scene(places, plans):
     win = result_panel("Win Panel", "MISSION COMPLETE",
                        [("Next", "NEXT"), ("Restart", "RESTART"), ("Menu", "MENU")] + promos, "CompleteAds")
     fail = result_panel("Failed Panel", "MISSION FAILED", [("Restart", "RESTART"), ("Menu", "MENU")] + promos,
-                        "CompleteAds")
+                        "CompleteAds", title_colour=(1, 0.38, 0.3, 1))
     value = lambda panel_name, v: "Canvas/%s/%s" % (panel_name, v)  # noqa: E731
 
     level_refs = ["Levels/" + level_name(n) for n in range(1, LEVEL_COUNT + 1)]
@@ -388,15 +444,17 @@ def convoy_route(place, i):
 
 
 def cutscene_scene():
-    def shot(name, clip, pos, size):
+    # each shot frames its aircraft from the camera above the field
+    def shot(name, clip, pos, size, yaw):
         return entity(name, [comp("AudioSource", {"clip": clip, "loop": True, "playOnAwake": True, "spatialBlend": 1}),
-                             comp("BoxCollider", {"size": vec(*size)})], position=pos, active=False)
+                             comp("BoxCollider", {"size": vec(*size)})], position=pos, rotation=(0, yaw, 0),
+                      active=False)
     return {"entities": [
         entity("Cutscene Camera", [comp("Camera", {"fieldOfView": 50})], tag="MainCamera", position=(0, 12, -30),
                rotation=(15, 0, 0)),
-        entity("Shots", children=[shot("Heli 1", "heli_rotor", (-20, 25, 10), (3, 3, 12)),
-                                  shot("Heli 2", "heli_rotor", (15, 18, 5), (3, 3, 12)),
-                                  shot("Drone", "drone_hum", (0, 8, 0), (1, 0.3, 1))]),
+        entity("Shots", children=[shot("Heli 1", "heli_rotor", (-2, 8, -6), (3, 3, 12), 70),
+                                  shot("Heli 2", "heli_rotor", (3, 9.5, -9), (3, 3, 12), -130),
+                                  shot("Drone", "drone_hum", (0, 10.3, -24), (1, 0.3, 1), 25)]),
         entity("Music", [comp("AudioSource", {"clip": "music_cutscene", "playOnAwake": True})]),
         entity("Cutscene Director", [comp("GameManager1", {"Heli1": "Shots/Heli 1", "Heli2": "Shots/Heli 2",
                                                            "Drone": "Shots/Drone"})]),

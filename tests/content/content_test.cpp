@@ -15,6 +15,8 @@
 #include "game/ads/share_and_rate.h"
 #include "game/flow/daily_reward_hook.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/hud_readout.h"
+#include "game/flow/quality_options.h"
 #include "game/flow/menu.h"
 #include "game/flow/mission_extras.h"
 #include "game/flow/splash.h"
@@ -52,6 +54,7 @@ const std::map<std::string, std::set<std::string>>& dispatcherKeys() {
         {"Selection1", {"Select", "Buy"}},
         {"LinkClicks", {"FaceBook", "Twitter", "Youtube", "WatchAds"}},
         {"Calendar_Function", {"Claim", "Close"}},
+        {"Quality_Function", {"Shadows", "Resolution"}},
     };
     return keys;
 }
@@ -185,7 +188,7 @@ TEST_F(Content, EveryButtonKeyIsOneItsDispatcherKnowsAndEveryScreenKeyHasAButton
         }
     }
     for (const char* screen : {"Menu_Function", "Game_Function", "CarSelFun", "Selection1", "LinkClicks",
-                               "Calendar_Function"})
+                               "Calendar_Function", "Quality_Function"})
         EXPECT_EQ(bound[screen], dispatcherKeys().at(screen)) << screen << " keys without a button";
 }
 
@@ -198,8 +201,10 @@ TEST_F(Content, ScreensAreWiredToEveryEntityTheirComponentsUse) {
     wired(only<game::Menu>());
     wired(only<game::DailyCoinsCalendar>());
     wired(only<game::ShareAndRate>());
+    wired(only<game::QualityOptions>());
     load(kGameplay);
     wired(only<game::GameManager>(), {"Player", "MainStartingPoint"});
+    wired(only<game::HudReadout>());
     load("Loading Ads");
     wired(only<game::LetStart>());
     load("Cutscene");
@@ -226,6 +231,7 @@ struct Screen {
     std::string scene;
     std::string root;  // an entity path; its whole subtree, hidden parts too
     std::vector<Slot> slots;
+    bool pictures = false;  // its pictures too (the HUD's plates and signs), not only labels and buttons
 };
 
 bool meets(const PixelRect& a, const PixelRect& b) {
@@ -239,8 +245,8 @@ TEST_F(Content, NoLabelOrButtonMeetsABannerItsScreenCanShowOrAnotherButtonAtSixt
     std::vector<Screen> screens = {
         {"Loading Ads", "Canvas", tops},
         {"Menu", "Canvas/Loading", {kTopLeftSmall, kTopRightSmall, kBottomLeftLarge, kBottomRightLarge}},
-        {"Menu", "Canvas/Top Bar", {kTopLeftSmall, kTopRightSmall, kBottomLeftLarge, kBottomRightLarge}},
-        {kGameplay, "Canvas/HUD", mission},          {kGameplay, "Canvas/Pause Panel", mission},
+        {"Menu", "Canvas/Top Bar", {kTopLeftSmall, kTopRightSmall, kBottomLeftLarge, kBottomRightLarge}, true},
+        {kGameplay, "Canvas/HUD", mission, true},    {kGameplay, "Canvas/Pause Panel", mission},
         {kGameplay, "Canvas/Win Panel", mission},    {kGameplay, "Canvas/Failed Panel", mission},
     };
     for (const char* panel : {"Menu_Panel", "Modes", "Level_Selection", "Level_Selection1", "Level_Selection2",
@@ -261,7 +267,8 @@ TEST_F(Content, NoLabelOrButtonMeetsABannerItsScreenCanShowOrAnotherButtonAtSixt
             for (const desktop::UiItem& item : items) {
                 const std::string path = item.entity->path();
                 if (path != screen.root && !path.starts_with(screen.root + "/")) continue;
-                if (!(item.text && !item.text->text.empty()) && !item.button) continue;
+                const bool picture = screen.pictures && item.image && item.entity->path() != screen.root;
+                if (!(item.text && !item.text->text.empty()) && !item.button && !picture) continue;
                 ++checked;
                 for (const Slot& slot : screen.slots)
                     EXPECT_FALSE(meets(item.rect, desktop::bannerRect(slot.position, slot.size, window)))

@@ -6,6 +6,7 @@
 
 #include "platform/core/camera.h"
 #include "platform/kit/active_weapon.h"
+#include "platform/kit/damage_receiver.h"
 #include "platform/kit/npc_agent.h"
 #include "platform/kit/npc_attack.h"
 #include "platform/physics/colliders.h"
@@ -20,6 +21,16 @@ public:
     void CommandNPC() override {}
     Routine SpawnNPC() override { co_return; }
 };
+
+const ModelLibrary& shippedModels() {
+    static ModelLibrary library = [] {
+        ModelLibrary l;
+        Status s = l.load(SKIRMISH_MODELS_DIR);
+        EXPECT_TRUE(s) << s.message();
+        return l;
+    }();
+    return library;
+}
 
 class SceneViewTest : public testing::WorldTest {
 protected:
@@ -44,9 +55,18 @@ protected:
         e.transform().setPosition(at);
         return e.addComponent<Camera>();
     }
-    static bool hasColor(const SceneFrame& f, vec3 c) {
-        return std::any_of(f.solids.begin(), f.solids.end(), [&](const Solid& s) { return s.color == c; });
+    const ModelInstance* bodyOf(const Entity& e) {
+        for (const ModelInstance& m : view.frame().models)
+            if (m.kind == InstanceKind::Soldier && m.owner == e.objectId()) return &m;
+        return nullptr;
     }
+    void step(float s) {
+        for (float t = 0; t < s; t += 1.0f / 60) {
+            frames(1);
+            view.update(*world, {});
+        }
+    }
+    SceneView view{shippedModels()};
 };
 
 // Level geometry is what stays solid and belongs to no character: a soldier's capsule and
@@ -64,6 +84,10 @@ TEST_F(SceneViewTest, TheEnvironmentIsTheLevelsSolidCollidersOnly) {
     EnvironmentMesh env;
     env.update(*world, 0);
     EXPECT_EQ(env.vertices().size(), 36u + 3u);  // a box's 12 triangles and the ramp's one
+
+    // an entity the game shows as a model of its own leaves the environment
+    env.update(*world, 0, {&ramp.entity()});
+    EXPECT_EQ(env.vertices().size(), 36u);
 }
 
 TEST_F(SceneViewTest, TheEnvironmentIsRebuiltOnlyWhenSomethingChanged) {
@@ -87,33 +111,86 @@ TEST_F(SceneViewTest, TheEnvironmentIsRebuiltOnlyWhenSomethingChanged) {
     EXPECT_EQ(env.vertices().size(), 36u);
 
     vec3 before = env.vertices().front().color;
-    env.update(*world, 2);  // another mode: other colours
+    env.update(*world, 3);  // another mode: other colours
     EXPECT_NE(env.vertices().front().color, before);
     EXPECT_GT(env.version(), first + 2);
 }
 
-TEST_F(SceneViewTest, SoldiersAreDrawnInTheirFactionsColourWhileTheyCount) {
-    soldier("ally", {0, 1, 5}, 1);
+// Surfaces say what they are: a crate is planks, a container corrugated sheet, the ground
+// of each mode its own, and walls take bricks or plaster by the place.
+TEST_F(SceneViewTest, SolidsTakeTheMaterialTheirNameTells) {
+    struct Case {
+        const char* name;
+        int mode;
+        Pattern side;
+    };
+    for (Case c : {Case{"Crate 3", 0, Pattern::Planks}, Case{"Containers 2", 2, Pattern::Corrugated},
+                   Case{"Ground", 0, Pattern::Grass}, Case{"Ground", 1, Pattern::Sand}, Case{"Ground", 3, Pattern::Asphalt},
+                   Case{"Barracks 1A", 0, Pattern::Bricks}, Case{"Adobe House 2", 1, Pattern::Plaster},
+                   Case{"Sandbags 4", 1, Pattern::Fabric}, Case{"Rock 1", 1, Pattern::Rock}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(surfaceFor(c.name, c.mode).side, c.side);
+    }
+    box("Crate 1", {0, 0.6f, 0}, {2, 1.2f, 2});
+    EnvironmentMesh env;
+    env.update(*world, 0);
+    for (const Vertex& v : env.vertices()) EXPECT_EQ(static_cast<int>(v.surface.x), static_cast<int>(Pattern::Planks));
+
+    // a building a floor high or more has windows in its brick walls; a low one does not
+    struct Wall {
+        float height;
+        Pattern side;
+    };
+    for (Wall w : {Wall{4, Pattern::BrickFacade}, Wall{2.5f, Pattern::Bricks}}) {
+        SCOPED_TRACE(w.height);
+        world->createEntity("Crate 1").setActive(false);
+        for (Collider* c : world->findObjectsOfType<Collider>()) c->entity().setActive(false);
+        box("Barracks 2B", {10, w.height / 2, 0}, {8, w.height, 4});
+        EnvironmentMesh walls;
+        walls.update(*world, 0);
+        bool sideSeen = false;
+        for (const Vertex& v : walls.vertices())
+            if (std::abs(v.normal.y) < 0.5f) {
+                sideSeen = true;
+                EXPECT_EQ(static_cast<int>(v.surface.x), static_cast<int>(w.side));
+            }
+        EXPECT_TRUE(sideSeen);
+    }
+}
+
+TEST_F(SceneViewTest, SoldiersAreTheSoldierModelInTheirFactionsColourOnTheirFeet) {
+    Soldier& ally = soldier("ally", {0, 1, 5}, 1);
     Soldier& enemy = soldier("enemy", {2, 1, 5}, 2);
     Entity& cash = world->createEntity("cash pickup");
     cash.setTag("Cash");
     cash.transform().setPosition({4, 0.5f, 4});
+    step(0.1f);
 
-    SceneFrame f = collectScene(*world, {});
-    EXPECT_TRUE(hasColor(f, factionColor(1)));
-    EXPECT_TRUE(hasColor(f, factionColor(2)));
-    bool pickupAtItsPlace = std::any_of(f.solids.begin(), f.solids.end(), [](const Solid& s) {
-        return vec3(s.model[3]) == vec3(4, 0.5f, 4);
+    const ModelInstance* a = bodyOf(ally.entity());
+    const ModelInstance* e = bodyOf(enemy.entity());
+    ASSERT_TRUE(a && e);
+    EXPECT_EQ(a->model->name, "soldier");
+    EXPECT_EQ(a->tint, srgbToLinear(factionColor(1)));
+    EXPECT_EQ(e->tint, srgbToLinear(factionColor(2)));
+    EXPECT_NEAR(e->world[3].y, 0, 0.02f);  // the capsule's bottom: 1 - (2 / 2)
+    EXPECT_NEAR(e->world[3].x, 2, 1e-4f);
+    bool carriesAGun = std::any_of(view.frame().models.begin(), view.frame().models.end(), [&](const ModelInstance& m) {
+        return m.kind == InstanceKind::Weapon && m.owner == enemy.entity().objectId();
+    });
+    EXPECT_TRUE(carriesAGun);
+    bool pickupAtItsPlace = std::any_of(view.frame().models.begin(), view.frame().models.end(), [](const ModelInstance& m) {
+        return m.kind == InstanceKind::Pickup && m.model->name == "cash" && std::abs(m.world[3].x - 4) < 1e-4f;
     });
     EXPECT_TRUE(pickupAtItsPlace);
 
-    enemy.setEnabled(false);  // a dead soldier's agent is switched off
-    EXPECT_FALSE(hasColor(collectScene(*world, {}), factionColor(2)));
+    enemy.setEnabled(false);  // switched off alive: gone from the level
+    step(0.05f);
+    EXPECT_FALSE(bodyOf(enemy.entity()));
 }
 
 // The game's soldier stands on its feet and has no body capsule, only hit parts: the
-// drawn body covers the parts from the ground to the top of the head.
-TEST_F(SceneViewTest, ASoldierWithoutACapsuleIsDrawnOverItsHitParts) {
+// model stands on the lowest part, as tall as the parts reach.
+TEST_F(SceneViewTest, ASoldierWithoutACapsuleStandsOnItsHitParts) {
     Entity& e = world->createEntity("Soldier");
     e.transform().setPosition({3, 0, 8});
     e.addComponent<Soldier>().factionNum = 2;
@@ -125,20 +202,35 @@ TEST_F(SceneViewTest, ASoldierWithoutACapsuleIsDrawnOverItsHitParts) {
     part("Legs", 0.43f, {0.46f, 0.86f, 0.28f});
     part("Torso", 1.21f, {0.56f, 0.7f, 0.32f});
     part("Head", 1.72f, {0.32f, 0.32f, 0.32f});
+    step(0.05f);
 
-    SceneFrame f = collectScene(*world, {});
-    Bounds drawn = Bounds::empty();
-    for (const Solid& s : f.solids)
-        for (float x : {-0.5f, 0.5f})
-            for (float y : {-0.5f, 0.5f})
-                for (float z : {-0.5f, 0.5f}) drawn.encapsulate(vec3(s.model * vec4(x, y, z, 1)));
-    EXPECT_NEAR(drawn.min.y, 0, 0.05f);
-    EXPECT_NEAR(drawn.max.y, 1.88f, 0.1f);
-    EXPECT_NEAR(drawn.center().x, 3, 0.05f);
-    EXPECT_NEAR(drawn.center().z, 8, 0.1f);
+    const ModelInstance* body = bodyOf(e);
+    ASSERT_TRUE(body);
+    EXPECT_NEAR(body->world[3].y, 0, 0.01f);
+    EXPECT_NEAR(glm::length(vec3(body->world[1])) * body->model->bounds.max.y, 1.88f, 0.1f);
 }
 
-TEST_F(SceneViewTest, APlayersShotLeavesAFlashAndATracerToWhatItHits) {
+// A soldier killed is switched off by the kit; its body stays, falls, and lies there.
+TEST_F(SceneViewTest, TheDeadFallAndStayDown) {
+    Soldier& s = soldier("enemy", {0, 1, 5}, 2);
+    auto& health = s.entity().addComponent<DamageReceiver>();
+    step(0.2f);
+    ASSERT_TRUE(bodyOf(s.entity()));
+    health.hitPoints = 0;
+    s.entity().setActive(false);
+    step(2);
+    const ModelInstance* body = bodyOf(s.entity());
+    ASSERT_TRUE(body);
+    const SoldierAnimator* anim = view.animatorOf(s.entity());
+    ASSERT_TRUE(anim);
+    EXPECT_TRUE(anim->lyingDown());
+    const int head = body->model->node("Head");
+    EXPECT_LT((body->world * body->parts[head])[3].y, 0.5f);  // the head is down by the ground
+    step(5);
+    EXPECT_TRUE(bodyOf(s.entity()));
+}
+
+TEST_F(SceneViewTest, APlayersShotLeavesAFlashATracerAPuffAndAMarkOnTheWall) {
     camera({0, 1, 0});
     box("wall", {0, 1, 10}, {10, 10, 1});
     Entity& player = world->createEntity("player");
@@ -150,15 +242,22 @@ TEST_F(SceneViewTest, APlayersShotLeavesAFlashAndATracerToWhatItHits) {
     gun.shotsFired += 1;
     fx.update(*world);
     ASSERT_EQ(fx.live(), 1u);
-    SceneFrame f;
+    EffectList f;
     fx.appendTo(f, world->clock().realTime());
-    ASSERT_EQ(f.lines.size(), 1u);
-    EXPECT_NEAR(f.lines[0].to.z, 9.5f, 1e-3f);
-    EXPECT_TRUE(std::any_of(f.solids.begin(), f.solids.end(), [](const Solid& s) { return s.glow; }));
+    ASSERT_EQ(f.flashes.size(), 1u);
+    ASSERT_EQ(f.tracers.size(), 1u);
+    ASSERT_EQ(f.puffs.size(), 1u);
+    EXPECT_NEAR(f.puffs[0].at.z, 9.5f, 1e-3f);  // the wall's face
+    ASSERT_EQ(fx.decals(), 1u);
+    EXPECT_LT(f.tracers[0].to.z, 9.5f + 1e-3f);
 
-    frames(10);  // longer than the flash lasts
+    frames(40);  // longer than flash, tracer and puff last; the mark stays
     fx.update(*world);
-    EXPECT_EQ(fx.live(), 0u);
+    EffectList later;
+    fx.appendTo(later, world->clock().realTime());
+    EXPECT_TRUE(later.flashes.empty() && later.tracers.empty() && later.puffs.empty());
+    EXPECT_EQ(later.decals.size(), 1u);
+    EXPECT_GT(later.decals[0].alpha, 0.9f);
 }
 
 TEST_F(SceneViewTest, ASoldiersShotRunsFromItsEyeToItsTarget) {
@@ -168,13 +267,15 @@ TEST_F(SceneViewTest, ASoldiersShotRunsFromItsEyeToItsTarget) {
     ShotEffects fx;
     fx.update(*world);
     unit.shotsFired = 3;  // a whole burst between two frames still shows
+    unit.lastShotDirection = glm::normalize(s.lastVisibleTargetPosition - s.eyePoint());
     fx.update(*world);
-    SceneFrame f;
+    EffectList f;
     fx.appendTo(f, world->clock().realTime());
-    ASSERT_EQ(f.lines.size(), 1u);
-    EXPECT_EQ(f.lines[0].to, s.lastVisibleTargetPosition);
-    EXPECT_LT(f.lines[0].from.z, 5.0f);  // leaves the eye toward the target
-    EXPECT_NEAR(f.lines[0].from.y, s.eyePoint().y, 0.1f);
+    ASSERT_EQ(f.tracers.size(), 1u);
+    EXPECT_LT(f.tracers[0].from.z, 5.0f);  // leaves the eye toward the target
+    EXPECT_LT(f.tracers[0].to.z, f.tracers[0].from.z);
+    EXPECT_NEAR(f.tracers[0].from.y, s.eyePoint().y, 0.2f);
+    EXPECT_EQ(fx.decals(), 0u);  // nothing struck, nothing marked
 }
 
 }  // namespace

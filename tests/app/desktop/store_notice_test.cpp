@@ -10,6 +10,7 @@
 #include "app/desktop/png.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
 
 // The X and Mesa libraries keep a few allocations to the end (see play_test.cpp).
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
@@ -38,6 +39,7 @@ public:
         WorldOptions options;
         options.prefs = std::make_unique<Disk>(diskFull_);
         auto w = std::make_unique<World>(std::move(options));
+        w->service<Content>().setRoot(SKIRMISH_CONTENT_DIR);  // the models the window loads
         w->scenes().setBuildList({{"Range", [](World& world) {
                                       Entity& cam = world.createEntity("Main Camera");
                                       cam.setTag("MainCamera");
@@ -74,10 +76,10 @@ TEST(StoreNotice, ShowsWhileSavingFailsAndTheRunEndsWithExitThree) {
         PlayOptions o;
         o.width = 640;
         o.height = 360;
-        o.screenshot = ScreenshotRequest{0.2, (std::filesystem::path(::testing::TempDir()) / "notice.png").string()};
+        o.screenshots = {ScreenshotRequest{0.2, (std::filesystem::path(::testing::TempDir()) / "notice.png").string()}};
         o.quitAfter = 0.3;
         EXPECT_EQ(play(o, host), full ? 3 : 0);
-        auto picture = readPng(o.screenshot->path);
+        auto picture = readPng(o.screenshots[0].path);
         ASSERT_TRUE(picture);
         if (full) EXPECT_GT(noticePixels(*picture), 500);
         else EXPECT_EQ(noticePixels(*picture), 0);

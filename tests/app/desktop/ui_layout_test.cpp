@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/desktop/ad_overlay.h"
+#include "app/desktop/ui_draw.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
@@ -137,6 +138,23 @@ TEST(AdOverlay, ARewardedAdCanBeWatchedSkippedOrClosedAnInterstitialOnlyClosed) 
     AdOverlay i = adOverlayLayout(interstitial, {1280, 720});
     ASSERT_EQ(i.buttons.size(), 1u);
     EXPECT_EQ(i.buttons[0].action, ads::UserAction::Closed);
+}
+
+// The --stats readout keeps clear of every banner slot there is, at 16:9 and 4:3.
+TEST(StatsRect, TheReadoutMeetsNoBannerSlot) {
+    using ads::AdPosition;
+    auto meets = [](const PixelRect& a, const PixelRect& b) {
+        return a.min.x < b.min.x + b.size.x && b.min.x < a.min.x + a.size.x && a.min.y < b.min.y + b.size.y &&
+               b.min.y < a.min.y + a.size.y;
+    };
+    for (vec2 window : {vec2(1280, 720), vec2(960, 720), vec2(1920, 1080)}) {
+        const PixelRect stats = statsRect(window, 3);
+        EXPECT_GE(stats.min.x, 0);
+        for (AdPosition p : {AdPosition::Top, AdPosition::Bottom, AdPosition::TopLeft, AdPosition::TopRight,
+                             AdPosition::BottomLeft, AdPosition::BottomRight})
+            for (ads::AdSize size : {ads::AdSize::banner(), ads::AdSize::mediumRectangle()})
+                EXPECT_FALSE(meets(stats, bannerRect(p, size, window))) << toString(p) << " at " << window.x;
+    }
 }
 
 }  // namespace

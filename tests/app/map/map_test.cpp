@@ -85,7 +85,7 @@ TEST_F(MapPicture, ShowsNavMeshWallsCoverStartPickupsAndSoldiersWhereTheyAre) {
 
     auto canvas = sk::app::drawMap(*world);
     ASSERT_TRUE(canvas) << canvas.error();
-    EXPECT_EQ(std::max(canvas->width(), canvas->height()), 1200);
+    EXPECT_EQ(std::max(canvas->width(), canvas->mapHeight()), 1200);
     struct Spot {
         const char* what;
         vec3 at;
@@ -110,6 +110,34 @@ TEST_F(MapPicture, ShowsNavMeshWallsCoverStartPickupsAndSoldiersWhereTheyAre) {
                           Spot{"hostile soldier", {10, 0, 12}, {0.92f, 0.22f, 0.22f}}}) {
         Color c = pixel(*canvas, s.at);
         EXPECT_TRUE(near(c, s.color)) << s.what << ": " << c.r << " " << c.g << " " << c.b;
+    }
+}
+
+// Below the map, a legend shows a swatch of each colour beside its name, under the title.
+TEST_F(MapPicture, DrawsALegendOfItsColoursBelowTheMap) {
+    GameLayout layout;
+    layout.levels[1].enemies = {{10, 0, 12}};
+    enterLevel(layout);
+    sk::app::MapExtras extras;
+    extras.title = "level 1 at 15 s";
+    for (bool player : {false, true}) {
+        SCOPED_TRACE(player ? "with the player" : "still");
+        extras.showPlayer = player;
+        auto canvas = sk::app::drawMap(*world, extras);
+        ASSERT_TRUE(canvas) << canvas.error();
+        ASSERT_GT(canvas->height(), canvas->mapHeight() + 40);
+        auto inBand = [&](Color want) {
+            for (int y = canvas->mapHeight(); y < canvas->height(); ++y)
+                for (int x = 0; x < canvas->width(); ++x)
+                    if (near(canvas->at(x, y), want)) return true;
+            return false;
+        };
+        const Color swatches[] = {{0.16f, 0.34f, 0.38f}, {0.62f, 0.52f, 0.36f}, {0.74f, 0.74f, 0.76f},
+                                  {0.2f, 0.9f, 0.3f},    {1.0f, 0.8f, 0.1f},    {0.95f, 0.15f, 0.15f},
+                                  {1.0f, 0.55f, 0.1f},   {0.92f, 0.22f, 0.22f}, {0.3f, 0.6f, 1.0f}};
+        for (const Color& c : swatches) EXPECT_TRUE(inBand(c)) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(inBand({1, 0.35f, 1}), player) << "the player's shots have a key only when the player is drawn";
+        EXPECT_TRUE(inBand({1, 1, 1})) << "the title";
     }
 }
 

@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,9 +26,8 @@
 #include "platform/core/prefs.h"
 #include "platform/core/prefs_faults.h"
 #include "tests/platform/prefs/prefs_test_files.h"
+#include "tests/support/program_run.h"
 #include "tests/support/small_disk.h"
-
-extern char** environ;
 
 namespace sk {
 namespace {
@@ -54,28 +51,10 @@ struct Ran {
     std::string out, err;
 };
 
-// Runs the program with these arguments, its output kept in files beside the test's.
-Ran runProgram(const fs::path& scratch, const std::vector<std::string>& args) {
-    static int runs = 0;
-    const fs::path out = scratch / ("out-" + std::to_string(++runs)), err = scratch / ("err-" + std::to_string(runs));
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv{const_cast<char*>(SKIRMISH_PROGRAM)};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    Ran ran;
-    if (posix_spawn(&pid, SKIRMISH_PROGRAM, &files, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ran.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&files);
-    ran.out = readBytes(out);
-    ran.err = readBytes(err);
-    return ran;
+// Runs the program with these arguments, as the player runs it.
+Ran runProgram(const fs::path& /*scratch*/, const std::vector<std::string>& args) {
+    test_support::ProgramRun ran = test_support::runProgram(SKIRMISH_PROGRAM, args);
+    return {ran.exit, ran.out, ran.err};
 }
 
 // A run of `skirmish autoplay` inside this process, for a store on the failing file layer.

@@ -1,8 +1,10 @@
 // Routine timing and ownership: scaled and real waits at time scale 1 and 0, one-frame and
-// end-of-frame waits, nested awaits, stopping, and the owner's disable and destruction.
+// end-of-frame waits, nested awaits, stopping, the owner's disable and destruction, and a
+// routine that throws.
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,66 @@ TEST_F(RoutineTest, RoutinesDueInOneFrameResumeInTheOrderTheirWaitsBegan) {
     frames(40);
     EXPECT_EQ(steps, (std::vector<std::string>{"long-then-short", "late starter"}));
 }
+
+// Timed and one-frame waits due in one frame: those begun first resume first, whichever
+// kind they are, as a wait's own order promises.
+TEST_F(RoutineTest, TimedAndOneFrameWaitsDueInOneFrameResumeInTheOrderTheyBegan) {
+    auto tagged = [&](std::string name, WaitAwaiter w) -> Routine {
+        co_await w;
+        steps.push_back(name + "@" + std::to_string(frame()));
+    };
+    host.startRoutine(tagged("scaled from frame 0", wait(0.5f)));
+    host.startRoutine(tagged("real from frame 0", waitReal(0.5f)));
+    frames(29);  // one frame before both are due
+    host.startRoutine(tagged("next frame", nextFrame()));
+    host.startRoutine(tagged("scaled 1 frame", wait(1.0f / 60.0f)));
+    host.startRoutine(tagged("next frame again", nextFrame()));
+    host.startRoutine(tagged("real 1 frame", waitReal(1.0f / 60.0f)));
+    frames(1);
+    EXPECT_EQ(steps, (std::vector<std::string>{"scaled from frame 0@30", "real from frame 0@30", "next frame@30",
+                                               "scaled 1 frame@30", "next frame again@30", "real 1 frame@30"}));
+}
+
+// A routine that throws leaves by the one way every routine ends: its waiter resumes, its
+// owner no longer holds it, and the log names the owner's entity and the exception.
+struct ThrowCase {
+    const char* name;
+    bool afterAWait;  // else in the step that runs when it starts
+};
+
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.name; }
+
+class ThrowingRoutine : public RoutineTest, public ::testing::WithParamInterface<ThrowCase> {};
+
+TEST_P(ThrowingRoutine, EndsThroughTheOneEndPathAndTheLogNamesItsOwner) {
+    Entity& squad = world->createEntity("Squad");
+    Host& owner = world->createEntity("Sentry", &squad.transform()).addComponent<Host>();
+    const bool afterAWait = GetParam().afterAWait;
+    auto thrower = [&]() -> Routine {
+        steps.push_back("thrower begins");
+        if (afterAWait) co_await nextFrame();
+        throw std::runtime_error("the rifle jammed");
+    };
+    RoutineHandle h;
+    auto waiter = [&]() -> Routine {
+        h = owner.startRoutine(thrower());
+        co_await h;
+        steps.push_back("waiter resumes");
+    };
+    host.startRoutine(waiter());
+    frames(2);
+    EXPECT_EQ(steps, (std::vector<std::string>{"thrower begins", "waiter resumes"}));
+    EXPECT_FALSE(h.running());
+    EXPECT_EQ(world->routines().liveCount(), 0u);
+    EXPECT_EQ(logs->count("routine of Squad/Sentry ended by an exception: the rifle jammed"), 1u);
+    owner.stopAllRoutines();  // its list holds nothing the ended routine left behind
+    owner.startRoutine(child(steps, 0.1f));
+    EXPECT_EQ(world->routines().liveCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, ThrowingRoutine,
+                         ::testing::Values(ThrowCase{"AtItsStart", false}, ThrowCase{"AfterAWait", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RoutineTest, OwnerDisableAndDestroyEndItsRoutinesButNotItsDelayedCalls) {
     int ticks = 0, calls = 0;

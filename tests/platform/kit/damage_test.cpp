@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "platform/kit/damage_receiver.h"
+#include "platform/kit/hit_feed.h"
 #include "platform/kit/location_damage.h"
 #include "platform/kit/npc_registry.h"
 #include "platform/kit/npc_spawner.h"
+#include "platform/kit/player_controller.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_system.h"
 #include "platform/nav/nav_mesh_agent.h"
@@ -217,6 +219,51 @@ TEST_F(KitTest, AHeadshotThatDoesNotKillThenABodyKillCountsNoHeadshot) {
     s.head->applyDamage(d);  // on the corpse
     EXPECT_TRUE(s.receiver->dead());
     EXPECT_FALSE(s.head->headshotRegistered);
+}
+
+// What the hit markers and the hurt edge are made of: the player's hits on a standing
+// soldier, on the head or not, the one that brings it down, and the hits the player takes
+// with where they came from. Hits of soldiers on each other, and on a corpse, are no news.
+TEST_F(KitTest, TheHitFeedCountsThePlayersHitsOnTheStandingAndTheHitsThePlayerTakes) {
+    makeRegistry();
+    PlayerRig rig = makePlayer(vec3(0, 0, -10));
+    Soldier s = makeSoldier("Soldier", 2, vec3(0));
+    s.head->headshotSound = *world->service<AudioLibrary>().add("HeadshotPop", 0.5f);
+    frames(1);
+    const HitFeed& feed = world->service<HitFeed>();
+    auto counts = [&] { return std::vector<std::uint64_t>{feed.hits, feed.headHits, feed.kills, feed.hurts}; };
+
+    Damage shot;
+    shot.fromPlayer = true;
+    shot.amount = 10;
+    shot.attackerPosition = vec3(0, 1.7f, -10);
+    ASSERT_TRUE(deliverDamage(s.body->entity(), shot));
+    EXPECT_EQ(counts(), (std::vector<std::uint64_t>{1, 0, 0, 0}));
+    ASSERT_TRUE(deliverDamage(s.head->entity(), shot));
+    EXPECT_EQ(counts(), (std::vector<std::uint64_t>{2, 1, 0, 0}));
+
+    Damage friendly = shot;
+    friendly.fromPlayer = false;
+    deliverDamage(s.body->entity(), friendly);
+    EXPECT_EQ(counts(), (std::vector<std::uint64_t>{2, 1, 0, 0}));
+
+    shot.amount = 500;
+    deliverDamage(s.body->entity(), shot);
+    EXPECT_EQ(counts(), (std::vector<std::uint64_t>{3, 1, 1, 0}));
+    deliverDamage(s.head->entity(), shot);  // the corpse
+    EXPECT_EQ(counts(), (std::vector<std::uint64_t>{3, 1, 1, 0}));
+
+    Damage incoming;
+    incoming.amount = 5;
+    incoming.attacker = &s.entity->transform();
+    incoming.attackerPosition = vec3(99);  // the attacker's own place wins over where the shot began
+    ASSERT_TRUE(deliverDamage(*rig.player, incoming));
+    EXPECT_EQ(feed.hurts, 1u);
+    EXPECT_EQ(feed.lastAttackerPosition, s.entity->transform().position());
+    EXPECT_FLOAT_EQ(feed.lastHurtAmount, 5);
+    rig.controller->die();
+    deliverDamage(*rig.player, incoming);
+    EXPECT_EQ(feed.hurts, 1u) << "a dead player is hurt no more";
 }
 
 }  // namespace

@@ -112,6 +112,23 @@ TEST_F(Rig, HitscanFromTheCameraReachesTheSoldierThroughItsHeadRelay) {
     EXPECT_GT(s.agent->attackedTime, 0);
 }
 
+// What the window draws of a shot (tracer, the mark it leaves) follows the shot's own
+// direction: the view's, turned by no more than the spread.
+TEST_F(Rig, EachShotRecordsTheDirectionItWent) {
+    press(Action::Weapon1);
+    seconds(rig.rifle->readyTime);
+    rig.rifle->spread = 4;
+    const vec3 view = rig.camera->transform().forward();
+    float widest = 0;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(rig.rifle->fire());
+        widest = std::max(widest, angleBetween(view, rig.rifle->lastShotDirection));
+        seconds(rig.rifle->fireRate + 0.01f);
+    }
+    EXPECT_GT(widest, 0.5f);
+    EXPECT_LE(widest, 4 * 1.5f);  // both axes at the cone's edge: at most √2 × the spread
+}
+
 TEST_F(Rig, AnAutomaticWeaponEmptiesItsMagazineThenReloadsFromReserve) {
     press(Action::Weapon1);
     seconds(rig.rifle->readyTime);

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 // words like any other, and a long file is only long.
 TEST(HostileInput, TheScenarioReaderTakesDeepAndLongFilesInItsStride) {
     EXPECT_THAT(readScenario("boot\nexpect " + repeat("[", kDeep)).message(),
-                ::testing::HasSubstr("line 2: unknown expectation"));
+                ::testing::HasSubstr("line 2: the expectation must be one of"));
     EXPECT_THAT(readScenario("boot\npress " + repeat("\"\"", kDeep)).message(),
                 ::testing::HasSubstr("line 2: expected: press DISPATCHER [ARG]"));
     EXPECT_TRUE(readScenario("boot\n" + repeat("frames 1\n", kDeep)));
