@@ -19,6 +19,7 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/device/register_device.h"
+#include "platform/kit/hit_feed.h"
 #include "platform/kit/kit_audio.h"
 #include "platform/kit/register_kit.h"
 #include "platform/media/audio_clip.h"
@@ -154,8 +155,10 @@ Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
     // scenes name their clips; the clip list comes first
     if (fs::exists(root / "clips.json"))
         if (Status s = world->service<AudioLibrary>().loadFile(root / "clips.json"); !s) return s;
-    // a fight's shots and impacts, heard where they land, never make entities mid-fight
+    // a fight's shots and impacts, heard where they land, never make entities mid-fight,
+    // nor does the player's first hit make the hit markers' tally
     reserveClipsAtPoint(*world, kClipsAtPointReserved);
+    world->service<HitFeed>();
     if (Status s = loadBuildList(*world, root); !s) return s;
     return world;
 }

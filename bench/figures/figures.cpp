@@ -430,6 +430,8 @@ std::unique_ptr<World> enterLevel(int level, bool adsStarted = false) {
     std::unique_ptr<World> w = std::move(*made);
     w->prefs().setInt(game::keys::Level_No, level);
     if (adsStarted) {
+        // a player's store, not a new install's: the first cash ever earned makes the key
+        w->prefs().setInt(game::keys::Cash, 0);
         if (Status st = app::bootGame(*w, ""); !st) throw std::runtime_error(st.message());
         const ads::AdFilter answered{ads::AdNetworkId::Secondary, ads::AdKind::Rewarded};
         auto started = [&] {
