@@ -43,13 +43,14 @@ TypeInfo& TypeRegistry::insert(TypeInfo info) {
     TypeInfo& ref = *owned;
     ref.indexFields();
     byType_[ref.type] = &ref;
-    byName_.emplace(ref.name, std::move(owned));
+    auto placed = byName_.emplace(ref.name, std::move(owned)).first;
+    lookup_.emplace(placed->first, &ref);
     return ref;
 }
 
 const TypeInfo* TypeRegistry::find(std::string_view name) const {
-    auto it = byName_.find(name);
-    return it == byName_.end() ? nullptr : it->second.get();
+    auto it = lookup_.find(name);
+    return it == lookup_.end() ? nullptr : it->second;
 }
 
 const TypeInfo* TypeRegistry::of(const Component& c) const {

@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -123,6 +124,10 @@ concept Describable = requires(FieldTable<T>& t) { T::describe(t); };
 
 class TypeRegistry {
 public:
+    TypeRegistry() = default;
+    TypeRegistry(const TypeRegistry&) = delete;  // its index points into its own table
+    TypeRegistry& operator=(const TypeRegistry&) = delete;
+
     template <class T>
     TypeInfo& add(std::string name) {
         TypeInfo info;
@@ -144,6 +149,7 @@ public:
 private:
     TypeInfo& insert(TypeInfo info);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+    std::unordered_map<std::string_view, const TypeInfo*> lookup_;  // views of byName_'s keys: every component a load reads
     std::map<std::type_index, TypeInfo*> byType_;
 };
 

@@ -22,13 +22,14 @@ Result<ClipRef> AudioLibrary::add(std::string name, float length, AudioGroup gro
     clip.length = length;
     clip.group = group;
     auto ref = std::make_shared<const AudioClip>(std::move(clip));
-    clips_.emplace(std::move(name), ref);
+    auto placed = clips_.emplace(std::move(name), ref).first;
+    lookup_.emplace(placed->first, &placed->second);
     return ClipRef(ref);
 }
 
 ClipRef AudioLibrary::find(std::string_view name) const {
-    auto it = clips_.find(name);
-    return it == clips_.end() ? nullptr : it->second;
+    auto it = lookup_.find(name);
+    return it == lookup_.end() ? nullptr : *it->second;
 }
 
 Status AudioLibrary::load(const Json& doc, const std::filesystem::path& base, std::string_view source) {
@@ -73,7 +74,8 @@ Status AudioLibrary::load(const Json& doc, const std::filesystem::path& base, st
     }
     for (AudioClip& c : parsed) {
         std::string name = c.name;
-        clips_.emplace(std::move(name), std::make_shared<const AudioClip>(std::move(c)));
+        auto placed = clips_.emplace(std::move(name), std::make_shared<const AudioClip>(std::move(c))).first;
+        lookup_.emplace(placed->first, &placed->second);
     }
     return {};
 }
