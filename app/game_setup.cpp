@@ -17,6 +17,8 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/device/register_device.h"
+#include "platform/kit/hit_feed.h"
+#include "platform/kit/kit_audio.h"
 #include "platform/kit/register_kit.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/register_media.h"
@@ -111,6 +113,16 @@ private:
     std::FILE* out_;
 };
 
+// The content every world of the program reads, parsed once: the next level, a restart,
+// each level of an autoplay run and each test world build from what the first one parsed.
+const std::shared_ptr<ContentCache>& programContent() {
+    static const auto content = std::make_shared<ContentCache>();
+    return content;
+}
+
+// More than the loudest fight of the shipped levels plays at once.
+constexpr std::size_t kClipsAtPointReserved = 32;
+
 }  // namespace
 
 Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
@@ -137,9 +149,14 @@ Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options) {
     registerGameMethods(*world);
     fs::path root = options.contentRoot.empty() ? findContentRoot() : options.contentRoot;
     world->service<Content>().setRoot(root);
+    world->service<Content>().shareCache(programContent());
     // scenes name their clips; the clip list comes first
     if (fs::exists(root / "clips.json"))
         if (Status s = world->service<AudioLibrary>().loadFile(root / "clips.json"); !s) return s;
+    // a fight's shots and impacts, heard where they land, never make entities mid-fight,
+    // nor does the player's first hit make the hit markers' tally
+    reserveClipsAtPoint(*world, kClipsAtPointReserved);
+    world->service<HitFeed>();
     if (Status s = loadBuildList(*world, root); !s) return s;
     return world;
 }

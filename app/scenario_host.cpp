@@ -498,10 +498,11 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
         const std::string network = c.word("NETWORK"), kind = c.word("KIND"), event = c.word("EVENT");
         const std::string* placement = c.arg("PLACEMENT");
         std::size_t n = 0;
-        for (const auto& e : world.service<ads::AdNetworks>().timeline().entries())
+        world.service<ads::AdNetworks>().timeline().forEachCount([&](const ads::AdTimelineEntry& e, std::size_t times) {
             if (ads::toString(e.network) == network && ads::toString(e.kind) == kind && ads::toString(e.event) == event &&
                 (!placement || e.placement == *placement))
-                ++n;
+                n += times;
+        });
         const std::string* count = c.arg("COUNT");
         std::string expected = network + " " + kind + (placement ? " " + *placement : "") + " " + event +
                                (count ? " x" + *count : "");

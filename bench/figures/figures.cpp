@@ -37,6 +37,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/progress.h"
 #include "game/npc/ai.h"
+#include "platform/ads/ad_networks.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/world.h"
@@ -227,6 +228,7 @@ struct Case {
     virtual void prepare() {}  // before each measured step, not measured (the autopilot's hands)
     virtual void step() = 0;   // one measured iteration
     virtual bool over() const { return false; }  // nothing left to measure (a mission ended)
+    virtual std::string note() const { return {}; }  // what the case stood like, for the notes
     int items = 1;             // units of work in one step, for per-item figures
 };
 
@@ -418,12 +420,32 @@ struct RegistrySearch : Case {
 // A new game world entering level `level` (1 to 40) as the cutscene does: the level is
 // chosen, then "Obstacle Course Test" is loaded; the ad manager is made first, as build
 // index 0 would have made it.
-std::unique_ptr<World> enterLevel(int level) {
+// With `adsStarted`, the first scenes run until the ad networks have started (the
+// secondary network initialises 3 s in and loads its first ads 3 s later, once per run),
+// as they have by the time a player has gone through the menu to a level.
+std::unique_ptr<World> enterLevel(int level, bool adsStarted = false) {
     app::resetGameStatics();
     auto made = app::makeGameWorld({});
     if (!made) throw std::runtime_error(made.error());
     std::unique_ptr<World> w = std::move(*made);
     w->prefs().setInt(game::keys::Level_No, level);
+    if (adsStarted) {
+        // a player's store, not a new install's: the first cash ever earned makes the key
+        w->prefs().setInt(game::keys::Cash, 0);
+        if (Status st = app::bootGame(*w, ""); !st) throw std::runtime_error(st.message());
+        const ads::AdFilter answered{ads::AdNetworkId::Secondary, ads::AdKind::Rewarded};
+        auto started = [&] {
+            const ads::AdTimeline& t = w->service<ads::AdNetworks>().timeline();
+            ads::AdFilter loaded = answered, failed = answered;
+            loaded.event = ads::AdEvent::Loaded;
+            failed.event = ads::AdEvent::LoadFailed;
+            return t.count(loaded) + t.count(failed) > 0;
+        };
+        for (int f = 0; f < 900 && !started(); ++f) w->step(kFrame);
+        if (!started()) throw std::runtime_error("the ad networks did not start in 15 s");
+        if (Status st = w->scenes().loadNow(game::kGameplayScene); !st) throw std::runtime_error(st.message());
+        return w;
+    }
     if (Status st = app::bootGame(*w, game::kGameplayScene); !st) throw std::runtime_error(st.message());
     return w;
 }
@@ -441,7 +463,7 @@ struct ShippedLevel : Case {
     app::Autopilot pilot;
     game::GameManager* gm = nullptr;
     ShippedLevel(int level, int settle, bool trimmed = false)
-        : world(enterLevel(level)), pilot(app::AutopilotPlan{level, level, 1, false}) {
+        : world(enterLevel(level, true)), pilot(app::AutopilotPlan{level, level, 1, false}) {
         gm = &missionOf(*world);
         if (trimmed) {
             // the same level with the other 39 (switched off) taken out of the scene
@@ -459,15 +481,20 @@ struct ShippedLevel : Case {
     bool over() const override { return !fighting(); }
 };
 
-// Figure 2: a level from a new game world to its first frame.
+// Figure 2: a level from a new game world to its first frame. The world of the step
+// before is torn down before the next (not counted: that is not the load).
 struct LoadLevel : Case {
     int level;
+    std::unique_ptr<World> loaded;
     explicit LoadLevel(int n) : level(n) {}
-    void step() override {
-        std::unique_ptr<World> w = enterLevel(level);
-        w->step(kFrame);
-        benchmark::DoNotOptimize(w->entities().size());
+    void prepare() override {
+        loaded.reset();
         app::resetGameStatics();
+    }
+    void step() override {
+        loaded = enterLevel(level);
+        loaded->step(kFrame);
+        benchmark::DoNotOptimize(loaded->entities().size());
     }
 };
 
@@ -554,8 +581,14 @@ struct Paths : Case {
 
 // Figures 5 and 6: `extra` soldiers of the shipped prefab added to level 1, hunting the
 // player, who stands where the level starts him and cannot die (so the mission goes on).
+// They start spread over the level's mesh as a level spreads its soldiers, not packed
+// round the player: each on the mesh point farthest from the player's 12 m and from every
+// soldier placed before it, on the floor he stands on, so that 10 stand about 25 m apart
+// and 200 about 6 m apart.
 struct Hunters : Case {
     ShippedLevel level{1, 0};
+    std::vector<vec3> spots;  // in the order soldiers take them
+    std::size_t placed = 0;
     explicit Hunters(int extra, int settle = 600) {
         items = std::max(extra, 1);
         add(extra);
@@ -564,26 +597,71 @@ struct Hunters : Case {
             step();
         }
     }
-    void add(int count) {
+    void spread(std::size_t count) {
         World& w = *level.world;
         NavSystem& nav = w.service<NavSystem>();
         const vec3 player = missionOf(w).Player->position();
-        int placed = 0;
-        // rings round the player, 2 m apart on the ring and between rings, from 12 m out
-        for (int ring = 0; placed < count && ring < 40; ++ring) {
-            const float r = 12.0f + 2.0f * static_cast<float>(ring);
-            const int around = static_cast<int>(2 * glm::pi<float>() * r / 2.0f);
-            for (int k = 0; k < around && placed < count; ++k) {
-                const float a = 2 * glm::pi<float>() * static_cast<float>(k) / static_cast<float>(around);
-                auto at = nav.samplePosition(player + vec3(std::cos(a) * r, 0, std::sin(a) * r), 1.0f);
-                if (!at) continue;
-                auto made = instantiatePrefab(w, "prefabs/soldier.json", nullptr, *at);
-                if (!made) throw std::runtime_error(made.error());
-                if (auto* ai = (*made)->getComponent<game::AI>()) ai->huntPlayer = true;
-                ++placed;
-            }
+        vec3 lo(kInfinity), hi(-kInfinity);
+        nav.forEachTriangle([&](vec3 a, vec3 b, vec3 c) {
+            lo = glm::min(lo, glm::min(a, glm::min(b, c)));
+            hi = glm::max(hi, glm::max(a, glm::max(b, c)));
+        });
+        constexpr float kGrid = 2.0f, kClear = 12.0f;
+        std::vector<vec3> candidates, corners;
+        for (float x = lo.x + kGrid / 2; x < hi.x; x += kGrid)
+            for (float z = lo.z + kGrid / 2; z < hi.z; z += kGrid)
+                for (float y = lo.y; y <= hi.y + 0.5f; y += 1.0f) {  // every floor over the point...
+                    auto at = nav.samplePosition(vec3(x, y, z), 0.5f);
+                    if (!at || distance(*at, player) < kClear) continue;
+                    if (!candidates.empty() && distance(candidates.back(), *at) < 0.5f) continue;
+                    // ...that the player can be reached from (no crate or roof tops)
+                    if (nav.findPath(*at, player, corners).complete()) candidates.push_back(*at);
+                }
+        // how far each candidate is from the player's clear circle and the spots taken
+        std::vector<float> room(candidates.size());
+        for (std::size_t i = 0; i < candidates.size(); ++i) room[i] = distance(candidates[i], player) - kClear;
+        for (const vec3& s : spots)
+            for (std::size_t i = 0; i < candidates.size(); ++i) room[i] = std::min(room[i], distance(candidates[i], s));
+        while (spots.size() < count) {
+            auto best = std::max_element(room.begin(), room.end());
+            if (best == room.end() || *best <= 0.5f) throw std::runtime_error("room for only " + std::to_string(spots.size()) + " soldiers");
+            const vec3 s = candidates[static_cast<std::size_t>(best - room.begin())];
+            spots.push_back(s);
+            for (std::size_t i = 0; i < candidates.size(); ++i) room[i] = std::min(room[i], distance(candidates[i], s));
         }
-        if (placed < count) throw std::runtime_error("room for only " + std::to_string(placed) + " soldiers");
+    }
+    void add(int count) {
+        World& w = *level.world;
+        spread(placed + static_cast<std::size_t>(count));
+        for (; count > 0; --count, ++placed) {
+            auto made = instantiatePrefab(w, "prefabs/soldier.json", nullptr, spots[placed]);
+            if (!made) throw std::runtime_error(made.error());
+            if (auto* ai = (*made)->getComponent<game::AI>()) ai->huntPlayer = true;
+        }
+    }
+    // How close together the soldiers stand and how many are on the move.
+    std::string note() const override {
+        const auto soldiers = level.world->findObjectsOfType<game::AI>();
+        const vec3 player = missionOf(*level.world).Player->position();
+        double nearest = 0, around = 0, away = 0;
+        int moving = 0;
+        for (game::AI* a : soldiers) {
+            float best = kInfinity;
+            for (game::AI* b : soldiers) {
+                if (a == b) continue;
+                const float d = distance(a->transform().position(), b->transform().position());
+                best = std::min(best, d);
+                around += d < 5;
+            }
+            nearest += best;
+            away += distance(a->transform().position(), player);
+            if (auto* agent = a->entity().getComponent<NavAgent>()) moving += glm::length(agent->velocity()) > 0.1f;
+        }
+        const double n = static_cast<double>(std::max<std::size_t>(soldiers.size(), 1));
+        char text[200];
+        std::snprintf(text, sizeof text, "%zu soldiers %.1f m from the nearest, %.1f within 5 m, %.0f m from the player, %d on the move",
+                      soldiers.size(), nearest / n, around / n, away / n, moving);
+        return text;
     }
     void prepare() override {
         // more than any volley of 200 soldiers takes off in a frame
@@ -653,7 +731,10 @@ void registerCases() {
     c["ray/library"] = [] { return std::make_unique<Rays>(true); };
     c["path/project"] = [] { return std::make_unique<Paths>(false); };
     c["path/library"] = [] { return std::make_unique<Paths>(true); };
-    for (int n : {0, 10, 200}) c["hunters/" + std::to_string(n)] = [n] { return std::make_unique<Hunters>(n); };
+    for (int n : {0, 10, 200}) {
+        c["hunters/" + std::to_string(n)] = [n] { return std::make_unique<Hunters>(n); };
+        c["hunters_settled/" + std::to_string(n)] = [n] { return std::make_unique<Hunters>(n, kSettle); };
+    }
     for (const char* env : kEnvironments)
         c[std::string("nav_build/") + env] = [name = std::string(env)] { return std::make_unique<NavBuild>(name); };
     for (int n : {10000, 40000}) c["teardown/" + std::to_string(n)] = [n] { return std::make_unique<Teardown>(n); };
@@ -677,15 +758,28 @@ struct Counted {
 
 __attribute__((noinline)) Counted measured(Case& c, long iterations) {
     Counted n;
-    for (; n.steps < iterations && !c.over(); ++n.steps) {
+    static Site sitesBefore[256];
+    while (n.steps < iterations && !c.over()) {
         c.prepare();
+        const int siteCountBefore = siteCount;
+        if (counting) std::copy(sites, sites + siteCount, sitesBefore);
         const std::size_t before = allocations.load();
         tracing = counting.load();
         CALLGRIND_TOGGLE_COLLECT;
         c.step();
         CALLGRIND_TOGGLE_COLLECT;
         tracing = false;
+        // the frame that ends a mission (the win panel, the save, an interstitial) is a
+        // change of scene state, not one of the steady frames
+        if (c.over()) {
+            if (counting) {  // nor are its allocations listed
+                std::copy(sitesBefore, sitesBefore + siteCountBefore, sites);
+                siteCount = siteCountBefore;
+            }
+            break;
+        }
         n.allocations += allocations.load() - before;
+        ++n.steps;
     }
     return n;
 }
@@ -696,7 +790,7 @@ void printLive() {
     for (LiveSite& site : liveSites)
         if (site.depth && site.bytes) held.push_back(&site);
     std::sort(held.begin(), held.end(), [](LiveSite* a, LiveSite* b) { return a->bytes > b->bytes; });
-    for (std::size_t i = 0; i < std::min<std::size_t>(held.size(), 25); ++i) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(held.size(), 400); ++i) {
         std::fprintf(stderr, "%zu bytes in %zu blocks from:\n", held[i]->bytes, held[i]->blocks);
         char** names = backtrace_symbols(held[i]->frames, held[i]->depth);
         for (int f = 2; f < held[i]->depth; ++f) std::fprintf(stderr, "    %s\n", names[f]);
@@ -706,7 +800,7 @@ void printLive() {
 
 void printSites() {
     std::sort(sites, sites + siteCount, [](const Site& a, const Site& b) { return a.count > b.count; });
-    for (int i = 0; i < std::min(siteCount, 12); ++i) {
+    for (int i = 0; i < siteCount; ++i) {
         std::fprintf(stderr, "%zu allocations from:\n", sites[i].count);
         char** names = backtrace_symbols(sites[i].frames, sites[i].depth);
         for (int f = 2; f < sites[i].depth; ++f) std::fprintf(stderr, "    %s\n", names[f]);
@@ -731,8 +825,8 @@ int countMode(const std::string& name, long iterations, bool trace) {
     const Counted n = measured(*c, iterations);
     counting = false;
     if (trace) printSites();
-    std::printf("{\"case\": \"%s\", \"iterations\": %ld, \"items\": %d, \"allocations\": %zu}\n", name.c_str(),
-                n.steps, c->items, n.allocations);
+    std::printf("{\"case\": \"%s\", \"iterations\": %ld, \"items\": %d, \"allocations\": %zu, \"note\": \"%s\"}\n",
+                name.c_str(), n.steps, c->items, n.allocations, c->note().c_str());
     return 0;
 }
 
@@ -760,35 +854,60 @@ int memoryMode(int soldiers, bool live) {
 
 int growthMode(bool live) {
     // All 40 levels in one world, from build index 0, as `skirmish autoplay --all` plays
-    // them: the heap as level 2 begins and once level 40 is won.
+    // them, then level 2 once more: the heap on the first frame of level 2's mission the
+    // first time and again after the 40 (the same scene in the same state, so what differs
+    // is what the 40 levels left behind), and once level 40 is won.
     app::resetGameStatics();
     auto made = app::makeGameWorld({});
     if (!made) throw std::runtime_error(made.error());
     World& w = **made;
     if (Status st = app::bootGame(w); !st) throw std::runtime_error(st.message());
-    app::Autopilot pilot(app::AutopilotPlan{1, 40, 3, true});
-    std::size_t atLevel2 = 0;
-    double seconds = 0;
-    while (!pilot.finished() && seconds < 40 * 1800) {
-        pilot.frame(w);
-        w.step(kFrame);
-        seconds += kFrame;
-        if (!atLevel2 && pilot.level() == 2) {
-            atLevel2 = heapInUse();
-            if (live) {
-                void* warm[4];
-                backtrace(warm, 4);
-                liveTracking = true;
-            }
+    int loadsSeen = w.scenes().loadCount();
+    // The heap on the frame after the gameplay scene was loaded for level 2, or 0.
+    auto level2Begins = [&]() -> std::size_t {
+        if (w.scenes().loadCount() == loadsSeen) return 0;
+        loadsSeen = w.scenes().loadCount();
+        auto* gm = w.findObjectOfType<game::GameManager>();
+        return gm && gm->levelnum == 1 ? heapInUse() : 0;
+    };
+    auto play = [&](app::AutopilotPlan plan, std::size_t* atLevel2, bool startTrace) {
+        app::Autopilot pilot(plan);
+        for (double seconds = 0; !pilot.finished() && seconds < 40 * 1800; seconds += kFrame) {
+            pilot.frame(w);
+            w.step(kFrame);
+            if (atLevel2 && !*atLevel2)
+                if (std::size_t heap = level2Begins()) {
+                    *atLevel2 = heap;
+                    if (startTrace) {
+                        void* warm[4];
+                        backtrace(warm, 4);
+                        liveTracking = true;
+                    }
+                }
         }
-    }
-    const std::size_t end = heapInUse();
-    if (live) printLive();
+        if (!pilot.problem().empty() || !pilot.finished()) throw std::runtime_error("autopilot: " + pilot.problem());
+    };
+    std::size_t first = 0, again = 0;
+    play(app::AutopilotPlan{1, 40, 3, true}, &first, live);
+    const std::size_t won40 = heapInUse();
+    // back to the menu, as the win panel's menu button goes, and level 2 from there
+    w.scenes().loadScene("Menu");
+    w.step(kFrame);
+    loadsSeen = w.scenes().loadCount();
+    play(app::AutopilotPlan{2, 2, 3, true}, &again, false);
+    if (live) printLive();  // (at the end of the second level 2)
+    // and a third time: what the first 40 levels grew that a later one grows no more
+    std::size_t third = 0;
+    w.scenes().loadScene("Menu");
+    w.step(kFrame);
+    loadsSeen = w.scenes().loadCount();
+    play(app::AutopilotPlan{2, 2, 3, true}, &third, false);
     auto change = [](std::size_t from, std::size_t to) {
         return from ? (static_cast<double>(to) - static_cast<double>(from)) / static_cast<double>(from) : 0.0;
     };
-    std::printf("{\"won\": %s, \"level2\": %zu, \"end\": %zu, \"growth\": %.4f}\n",
-                pilot.problem().empty() && pilot.finished() ? "true" : "false", atLevel2, end, change(atLevel2, end));
+    std::printf("{\"won\": true, \"level2\": %zu, \"level2_again\": %zu, \"growth\": %.4f, \"level40_won\": %zu, "
+                "\"to_level40\": %.4f, \"level2_third\": %zu}\n",
+                first, again, change(first, again), won40, change(first, won40), third);
     return 0;
 }
 

@@ -140,7 +140,9 @@ public:
     bool followed = false;
     float targetDistance = 0;
     sk::vec3 targetDirection{0};
-    std::vector<sk::RaycastHit> hits;  // point, normal and distance only, as is attackHit
+    // point, normal and distance only, as is attackHit; the nearest kKeptHits of the sight ray
+    std::vector<sk::RaycastHit> hits;
+    static constexpr std::size_t kKeptHits = 8;
     bool sightBlocked = false;
     bool playerIsBehind = false;
     bool pursueTarget = false;
@@ -171,7 +173,6 @@ public:
 private:
     friend struct ::AIAccess;
 
-    std::vector<sk::RaycastHit> sightScratch_;  // the sight ray's hits, kept so it allocates nothing
 
     // Start-up and the primitives every behaviour moves and animates through.
     void addVoices();

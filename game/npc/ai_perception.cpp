@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "game/npc/ai.h"
@@ -125,12 +126,14 @@ void AI::CanSeeTarget() {
             return;
         }
 
-        std::vector<RaycastHit>& found = sightScratch_;  // kept between tests: a sight ray allocates nothing
-        world().service<PhysicsWorld>().raycastAll(from, targetDirection, targetDistance, found, searchMask);
+        // read at once: the world's list serves every soldier's sight ray
+        std::span<const RaycastHit> found =
+            world().service<PhysicsWorld>().raycastAllShared(from, targetDirection, targetDistance, searchMask);
         // The all-hits ray comes nearest first: the walk below must meet a wall before
         // what stands behind it, or soldiers see through walls.
         hits.clear();
-        std::transform(found.begin(), found.end(), std::back_inserter(hits), kept);
+        std::transform(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(std::min(found.size(), kKeptHits)),
+                       std::back_inserter(hits), kept);
         sightBlocked = false;
 
         // A calm sentry has no eyes in the back of its head.

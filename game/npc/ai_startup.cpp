@@ -102,6 +102,7 @@ void AI::linkPlayer() {
 }
 
 void AI::start() {
+    hits.reserve(kKeptHits);  // a sight ray never grows it
     NPCMgrObj = world().find(kNpcManagerName);
     NPCRegistryComponent = NPCMgrObj ? NPCMgrObj->getComponent<NpcRegistry>() : nullptr;
     if (NPCRegistryComponent) NPCRegistryComponent->registerAgent(*this);

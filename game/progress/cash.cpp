@@ -21,8 +21,9 @@ std::int32_t addCash(sk::PrefsStore& prefs, std::int64_t amount) {
 
 std::int32_t addCash(sk::World& world, std::int64_t amount, std::string_view reason) {
     std::int32_t balance = addCash(world.prefs(), amount);
-    world.log().info("Cash " + std::string(amount < 0 ? "" : "+") + std::to_string(amount) + " (" + std::string(reason) +
-                     ") = " + std::to_string(balance));
+    if (world.log().heard())  // the line is made only for a listener: a fight earns cash every kill
+        world.log().info("Cash " + std::string(amount < 0 ? "" : "+") + std::to_string(amount) + " (" + std::string(reason) +
+                         ") = " + std::to_string(balance));
     return balance;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/ads/ad_timeline.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -53,21 +54,35 @@ bool AdFilter::matches(const AdTimelineEntry& e) const {
            (!placement || *placement == e.placement) && (!event || *event == e.event);
 }
 
+AdTimeline::AdTimeline() : ring_(kKept) {}
+
 void AdTimeline::record(AdTimelineEntry entry) {
     std::lock_guard lock(mutex_);
-    entries_.push_back(std::move(entry));
+    auto same = [&](const Counted& c) {
+        return c.key.network == entry.network && c.key.kind == entry.kind && c.key.event == entry.event &&
+               c.key.placement == entry.placement;
+    };
+    if (auto it = std::find_if(counts_.begin(), counts_.end(), same); it != counts_.end()) ++it->n;
+    else counts_.push_back({{0, entry.network, entry.kind, entry.placement, entry.event, {}}, 1});
+    if (kept_ < kKept) ring_[(first_ + kept_++) % kKept] = std::move(entry);
+    else {
+        ring_[first_] = std::move(entry);  // the oldest goes
+        first_ = (first_ + 1) % kKept;
+    }
 }
 
 std::vector<AdTimelineEntry> AdTimeline::entries() const {
     std::lock_guard lock(mutex_);
-    return entries_;
+    std::vector<AdTimelineEntry> out;
+    out.reserve(kept_);
+    for (std::size_t i = 0; i < kept_; ++i) out.push_back(ring_[(first_ + i) % kKept]);
+    return out;
 }
 
 std::vector<AdTimelineEntry> AdTimeline::select(const AdFilter& filter) const {
-    std::lock_guard lock(mutex_);
     std::vector<AdTimelineEntry> out;
-    for (const auto& e : entries_)
-        if (filter.matches(e)) out.push_back(e);
+    for (auto& e : entries())
+        if (filter.matches(e)) out.push_back(std::move(e));
     return out;
 }
 
@@ -80,14 +95,23 @@ std::vector<std::string> AdTimeline::words(const AdFilter& filter) const {
 std::size_t AdTimeline::count(const AdFilter& filter) const {
     std::lock_guard lock(mutex_);
     std::size_t n = 0;
-    for (const auto& e : entries_)
-        if (filter.matches(e)) ++n;
+    for (const Counted& c : counts_)
+        if (filter.matches(c.key)) n += c.n;
     return n;
+}
+
+void AdTimeline::forEachCount(const std::function<void(const AdTimelineEntry&, std::size_t)>& visit) const {
+    std::vector<Counted> counts;
+    {
+        std::lock_guard lock(mutex_);
+        counts = counts_;
+    }
+    for (const Counted& c : counts) visit(c.key, c.n);
 }
 
 std::size_t AdTimeline::size() const {
     std::lock_guard lock(mutex_);
-    return entries_.size();
+    return kept_;
 }
 
 std::string AdTimeline::report() const {
@@ -98,7 +122,8 @@ std::string AdTimeline::report() const {
 
 void AdTimeline::clear() {
     std::lock_guard lock(mutex_);
-    entries_.clear();
+    first_ = kept_ = 0;
+    counts_.clear();
 }
 
 } // namespace sk::ads

@@ -7,6 +7,7 @@
 // line with a time it captured on the main thread instead of reading the clock.
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -85,21 +86,39 @@ struct AdFilter {
 };
 
 // Thread-safe: a network may report from a background thread.
+//
+// A game plays for hours: the timeline keeps the last kKept entries in full and, for
+// every event since the last clear, a count by network, kind, placement and event, so
+// that it never grows past what a short session fills.
 class AdTimeline {
 public:
+    static constexpr std::size_t kKept = 256;
+
+    AdTimeline();
     void record(AdTimelineEntry entry);
 
+    // The kept entries, oldest first, and those of them that match.
     std::vector<AdTimelineEntry> entries() const;
     std::vector<AdTimelineEntry> select(const AdFilter& filter) const;
     std::vector<std::string> words(const AdFilter& filter = {}) const;
+    std::size_t size() const;  // of entries()
+    std::string report() const;  // one reportLine() per kept entry
+    // Every event since the last clear that matches, kept or not.
     std::size_t count(const AdFilter& filter) const;
-    std::size_t size() const;
-    std::string report() const;  // one reportLine() per entry
+    // Every kind of event seen since the last clear (time and detail left empty) with how
+    // often it came.
+    void forEachCount(const std::function<void(const AdTimelineEntry&, std::size_t)>& visit) const;
     void clear();
 
 private:
     mutable std::mutex mutex_;
-    std::vector<AdTimelineEntry> entries_;
+    std::vector<AdTimelineEntry> ring_;  // made whole at the start; the oldest at first_
+    std::size_t first_ = 0, kept_ = 0;
+    struct Counted {
+        AdTimelineEntry key;
+        std::size_t n;
+    };
+    std::vector<Counted> counts_;
 };
 
 } // namespace sk::ads

@@ -101,6 +101,24 @@ Status readReference(const Json& j, R& v, FieldReadContext& ctx, Bind bind) {
     return {};
 }
 
+// Reads a value that every instance of a prefab may share: decoded once per node of a file
+// kept parsed, and at each read otherwise. `decode(j)` gives a Result<T>.
+template <class T, class Decode>
+Status readShared(const Json& j, std::shared_ptr<const T>& v, FieldReadContext& ctx, Decode decode) {
+    SharedDecodes* shared = ctx.sharedDecodes();
+    if (shared)
+        if (std::shared_ptr<const void> found = shared->find(&j, typeid(T))) {
+            v = std::static_pointer_cast<const T>(found);
+            return {};
+        }
+    Result<T> made = decode(j);
+    if (!made) return made.status();
+    auto value = std::make_shared<const T>(std::move(*made));
+    if (shared) shared->keep(&j, typeid(T), value);
+    v = std::move(value);
+    return {};
+}
+
 }  // namespace codec
 
 // A read context that wants to know which list element is being read, so that a reference

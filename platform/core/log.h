@@ -67,6 +67,9 @@ public:
     void info(std::string text) { write(LogLevel::Info, std::move(text)); }
     void warning(std::string text) { write(LogLevel::Warning, std::move(text)); }
     void error(std::string text) { write(LogLevel::Error, std::move(text)); }
+    // Whether a line written now reaches anyone: a line made only for the log (a frequent
+    // one, in the middle of a fight) need not be made when nobody reads it.
+    bool heard() const { return booting_ || !sinks_.empty(); }
 
 private:
     Clock clock_;

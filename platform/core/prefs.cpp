@@ -11,7 +11,7 @@ PrefsStore::PrefsStore(std::unique_ptr<PrefsBackend> backend, Log& log)
 
 PrefsStore::~PrefsStore() {
     // Quitting is the moment the player expects the disk to hold everything.
-    if (!pending_.empty()) commit(true);
+    if (pendingUsed_ != 0) commit(true);
 }
 
 std::int32_t PrefsStore::getInt(std::string_view key, std::int32_t fallback) const {
@@ -26,7 +26,8 @@ std::int32_t PrefsStore::getInt(std::string_view key, std::int32_t fallback) con
 void PrefsStore::setInt(std::string_view key, std::int32_t value) {
     auto it = values_.find(key);
     if (it != values_.end() && it->second == PrefValue(value)) return;
-    values_.insert_or_assign(std::string(key), value);
+    if (it != values_.end()) it->second = value;  // a key written before costs no new node
+    else values_.emplace(std::string(key), value);
     markPending(key);
 }
 
@@ -43,7 +44,8 @@ void PrefsStore::setString(std::string_view key, std::string_view value) {
         const auto* current = std::get_if<std::string>(&it->second);
         if (current && *current == value) return;
     }
-    values_.insert_or_assign(std::string(key), std::string(value));
+    if (it != values_.end()) it->second = std::string(value);
+    else values_.emplace(std::string(key), std::string(value));
     markPending(key);
 }
 
@@ -59,20 +61,28 @@ void PrefsStore::deleteKey(std::string_view key) {
 void PrefsStore::save() { commit(true); }
 
 void PrefsStore::commitFrame() {
-    if (!pending_.empty()) commit(false);
+    if (pendingUsed_ != 0) commit(false);
 }
 
 void PrefsStore::markPending(std::string_view key) {
-    if (std::find(pending_.begin(), pending_.end(), key) == pending_.end()) pending_.emplace_back(key);
+    const auto used = pending_.begin() + static_cast<std::ptrdiff_t>(pendingUsed_);
+    if (std::find(pending_.begin(), used, key) != used) return;
+    // the names of the keys of earlier commits keep their room for the next ones
+    if (pendingUsed_ == pending_.size()) pending_.emplace_back(key);
+    else pending_[pendingUsed_].assign(key);
+    ++pendingUsed_;
 }
 
 void PrefsStore::commit(bool durable) {
-    std::vector<PrefChange> changes;
-    changes.reserve(pending_.size());
-    for (const auto& key : pending_) {
-        auto it = values_.find(key);
-        changes.push_back({key, it == values_.end() ? std::nullopt : std::optional<PrefValue>(it->second)});
+    // kept from commit to commit with its strings' room: a frame's commit allocates nothing
+    if (changes_.size() < pendingUsed_) changes_.resize(pendingUsed_);
+    for (std::size_t i = 0; i < pendingUsed_; ++i) {
+        auto it = values_.find(pending_[i]);
+        changes_[i].key.assign(pending_[i]);
+        if (it == values_.end()) changes_[i].value.reset();
+        else changes_[i].value = it->second;
     }
+    std::span<const PrefChange> changes(changes_.data(), pendingUsed_);
 
     Status status = backend_->commit(changes, durable, log_);
     if (!status) {
@@ -80,13 +90,13 @@ void PrefsStore::commit(bool durable) {
         // stays full fails every frame, so only a new reason earns a new line.
         if (status.message() != commitError_) {
             log_.error(std::string(kPrefsLogPrefix) + backend_->describe() + ": progress is not being saved: " +
-                       status.message() + "; the game keeps the " + std::to_string(pending_.size()) +
+                       status.message() + "; the game keeps the " + std::to_string(pendingUsed_) +
                        " unsaved changes and tries again every frame");
             commitError_ = status.message();
         }
         return;
     }
-    pending_.clear();
+    pendingUsed_ = 0;
     if (!commitError_.empty()) {
         log_.info(std::string(kPrefsLogPrefix) + backend_->describe() + ": progress is saved again");
         commitError_.clear();
@@ -99,7 +109,7 @@ class MemoryPrefs final : public PrefsBackend {
 public:
     std::map<std::string, PrefValue, std::less<>> loadAll(Log&) override { return values_; }
 
-    Status commit(const std::vector<PrefChange>& changes, bool, Log&) override {
+    Status commit(std::span<const PrefChange> changes, bool, Log&) override {
         for (const auto& change : changes) {
             if (change.value)
                 values_.insert_or_assign(change.key, *change.value);

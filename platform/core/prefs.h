@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -40,7 +41,7 @@ public:
     // Every stored value, read once when the store opens.
     virtual std::map<std::string, PrefValue, std::less<>> loadAll(Log& log) = 0;
     // Applies the changes as one transaction: all of them or none. durable: wait for the disk.
-    virtual Status commit(const std::vector<PrefChange>& changes, bool durable, Log& log) = 0;
+    virtual Status commit(std::span<const PrefChange> changes, bool durable, Log& log) = 0;
     // Where the values live, for messages ("memory" for the in-memory backend).
     virtual std::string describe() const = 0;
 };
@@ -64,7 +65,7 @@ public:
     // Commits the writes of the frame as one transaction; the world calls this once a frame.
     void commitFrame();
 
-    bool hasPendingWrites() const { return !pending_.empty(); }
+    bool hasPendingWrites() const { return pendingUsed_ != 0; }
     // Why the writes still pending could not be committed; empty while commits work. A
     // program ends with a save(): writes still pending after it are lost.
     const std::string& commitError() const { return commitError_; }
@@ -80,7 +81,9 @@ private:
     std::unique_ptr<PrefsBackend> backend_;
     Log& log_;
     std::map<std::string, PrefValue, std::less<>> values_;
-    std::vector<std::string> pending_;  // keys written since the last successful commit
+    std::vector<std::string> pending_;  // keys written since the last successful commit: the first pendingUsed_
+    std::size_t pendingUsed_ = 0;
+    std::vector<PrefChange> changes_;
     std::string commitError_;  // why the last commit failed; empty once one succeeds
 };
 

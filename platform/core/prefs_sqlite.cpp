@@ -457,7 +457,7 @@ public:
         return values;
     }
 
-    Status commit(const std::vector<PrefChange>& changes, bool durable, Log& log) override {
+    Status commit(std::span<const PrefChange> changes, bool durable, Log& log) override {
         if (!changes.empty())
             if (Status status = applyInOneTransaction(changes, log); !status) return status;
         return durable ? waitForDisk() : Status();
@@ -466,7 +466,7 @@ public:
     std::string describe() const override { return path_.string(); }
 
 private:
-    Status applyInOneTransaction(const std::vector<PrefChange>& changes, Log& log) {
+    Status applyInOneTransaction(std::span<const PrefChange> changes, Log& log) {
         int rc = exec(db_.get(), "BEGIN IMMEDIATE");
         if (rc != SQLITE_OK) return Status::error(whatWentWrong(db_.get(), rc));
         std::vector<std::string> kept;

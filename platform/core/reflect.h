@@ -17,9 +17,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -33,6 +35,18 @@ class Entity;
 class World;
 using Json = nlohmann::json;
 
+// Values decoded once from the nodes of a file kept parsed, by node and type: every
+// instance of a prefab shares what its file says (a soldier's state table).
+class SharedDecodes {
+public:
+    std::shared_ptr<const void> find(const Json* node, std::type_index type) const;
+    void keep(const Json* node, std::type_index type, std::shared_ptr<const void> value);
+
+private:
+    mutable std::mutex mutex_;
+    std::map<std::pair<const Json*, std::type_index>, std::shared_ptr<const void>> values_;
+};
+
 // What a field reader needs beyond the value: the world (for assets and services) and a
 // way to resolve references once every entity of the file exists.
 class FieldReadContext {
@@ -42,6 +56,9 @@ public:
     // Resolves an entity path after the whole file is built; the callback gets the entity
     // or reports why it will not do. An unknown path is an error naming the path.
     virtual void resolveLater(std::string path, std::function<Status(Entity&)> apply) = 0;
+    // Where values decoded from the value being read may be kept, when it lies in a file
+    // kept parsed; null otherwise.
+    virtual SharedDecodes* sharedDecodes() { return nullptr; }
 };
 
 // How a written reference looks: the path of the entity from the scene root.
@@ -66,6 +83,11 @@ public:
     std::vector<FieldInfo> fields;
 
     const FieldInfo* field(std::string_view fieldName) const;
+    // Sorts the index that field() searches; the registry does it once the table is whole.
+    void indexFields();
+
+private:
+    std::vector<std::size_t> byName_;  // indices into fields, in the order of their names
 };
 
 template <class T>
@@ -102,6 +124,10 @@ concept Describable = requires(FieldTable<T>& t) { T::describe(t); };
 
 class TypeRegistry {
 public:
+    TypeRegistry() = default;
+    TypeRegistry(const TypeRegistry&) = delete;  // its index points into its own table
+    TypeRegistry& operator=(const TypeRegistry&) = delete;
+
     template <class T>
     TypeInfo& add(std::string name) {
         TypeInfo info;
@@ -123,6 +149,7 @@ public:
 private:
     TypeInfo& insert(TypeInfo info);
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
+    std::unordered_map<std::string_view, const TypeInfo*> lookup_;  // views of byName_'s keys: every component a load reads
     std::map<std::type_index, TypeInfo*> byType_;
 };
 

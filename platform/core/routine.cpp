@@ -124,7 +124,24 @@ void RoutineHandle::await_suspend(Routine::Handle waiter) {
 
 RoutineScheduler::RoutineScheduler(const Clock& clock, Log& log)
     : clock_(clock), log_(log) {
+    // more routines than a busy level keeps alive: its fights never grow the pool
+    slots_.reserve(kSlotRoom);
+    reserveQueues();
     slots_.resize(1);  // slot 0 stands for "none"
+}
+
+void RoutineScheduler::reserveQueues() {
+    // Game routines sleep in scaled time, and each slot waits in at most one heap, so
+    // with room for every slot a new peak of sleepers (a fight starting its shots and
+    // reloads) never reaches the heap; only a new peak of live routines does, and that
+    // grows the frame pool anyway. Real-time waits are rare and grow as they need. A
+    // routine is in the ready, due or end-of-frame list at most once: they never grow either.
+    // (Twice that for the heaps: a routine stopped while it sleeps leaves its wait behind.)
+    scaled_.near.reserve(2 * slots_.capacity());
+    scaled_.far.reserve(2 * slots_.capacity());
+    ready_.reserve(slots_.capacity());
+    due_.reserve(slots_.capacity());
+    endOfFrame_.reserve(slots_.capacity());  // swapped with the due list at the frame's end
 }
 
 RoutineScheduler::~RoutineScheduler() {
@@ -141,14 +158,7 @@ std::uint32_t RoutineScheduler::allocSlot() {
     }
     const std::size_t capacity = slots_.capacity();
     slots_.emplace_back();
-    if (slots_.capacity() != capacity) {
-        // Game routines sleep in scaled time, and each slot waits in at most one heap, so
-        // with room for every slot a new peak of sleepers (a fight starting its shots and
-        // reloads) never reaches the heap; only a new peak of live routines does, and that
-        // grows the frame pool anyway. Real-time waits are rare and grow as they need.
-        scaled_.near.reserve(slots_.capacity());
-        scaled_.far.reserve(slots_.capacity());
-    }
+    if (slots_.capacity() != capacity) reserveQueues();
     return static_cast<std::uint32_t>(slots_.size() - 1);
 }
 
@@ -209,7 +219,7 @@ void RoutineScheduler::TimerQueue::push(const Due& d, double now) {
     std::push_heap(heap.begin(), heap.end(), std::greater<>());
 }
 
-void RoutineScheduler::TimerQueue::popDue(double now, std::vector<Ticket>& out) {
+void RoutineScheduler::TimerQueue::popDue(double now, std::vector<Ticket>& out, const RoutineScheduler& owner) {
     while (!far.empty() && far.front().at <= now + kNearSeconds) {
         std::pop_heap(far.begin(), far.end(), std::greater<>());
         near.push_back(far.back());
@@ -219,7 +229,8 @@ void RoutineScheduler::TimerQueue::popDue(double now, std::vector<Ticket>& out) 
     while (!near.empty() && near.front().at <= now + kDueSlack) {
         std::pop_heap(near.begin(), near.end(), std::greater<>());
         const Due& d = near.back();
-        out.push_back({d.seq, d.slot, d.gen});
+        // a wait whose routine was stopped stays in the heap until due; it resumes nothing
+        if (owner.running(d.slot, d.gen)) out.push_back({d.seq, d.slot, d.gen});
         near.pop_back();
     }
 }
@@ -346,8 +357,8 @@ void RoutineScheduler::resumeDue() {
     frameDue.resize(split);
 
     due_.clear();
-    scaled_.popDue(now, due_);
-    real_.popDue(realNow, due_);
+    scaled_.popDue(now, due_, *this);
+    real_.popDue(realNow, due_, *this);
     auto bySeq = [](const Ticket& a, const Ticket& b) { return a.seq < b.seq; };
     std::sort(due_.begin(), due_.end(), bySeq);
 

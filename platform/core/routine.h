@@ -241,6 +241,8 @@ private:
     Log& log_;
     std::vector<Slot> slots_;
     std::uint32_t freeHead_ = 0;
+    static constexpr std::size_t kSlotRoom = 512;
+    void reserveQueues();
     std::size_t live_ = 0;
     std::uint64_t seq_ = 0;
     // Timed waits: those ending within kNearSeconds in a small heap, longer sleeps in a
@@ -249,7 +251,7 @@ private:
     struct TimerQueue {
         std::vector<Due> near, far;  // min-heaps
         void push(const Due& d, double now);
-        void popDue(double now, std::vector<Ticket>& out);
+        void popDue(double now, std::vector<Ticket>& out, const RoutineScheduler& owner);
     };
     TimerQueue scaled_, real_;
     // One-frame waits in the order they began. Those begun in the current frame are the

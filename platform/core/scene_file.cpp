@@ -1,5 +1,7 @@
 #include "platform/core/scene_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -280,15 +282,40 @@ Status Content::staysInside(const fs::path& file) const {
                          " (to " + real.generic_string() + ")");
 }
 
-Result<const Json*> Content::prefab(std::string_view path) {
-    if (auto it = prefabs_.find(path); it != prefabs_.end()) return &it->second;
+Result<const ContentCache::File*> Content::prefab(std::string_view path) {
+    if (auto it = prefabs_.find(path); it != prefabs_.end()) return it->second.get();
     fs::path file = locate(fs::path(path));
     if (Status inside = staysInside(file); !inside) return inside;
+    Result<std::shared_ptr<ContentCache::File>> parsed = cache_->parsed(file, file.generic_string());
+    if (!parsed) return parsed.status();
+    return prefabs_.emplace(std::string(path), std::move(*parsed)).first->second.get();
+}
+
+// ---- the content cache ---------------------------------------------------------------------
+
+Result<std::shared_ptr<ContentCache::File>> ContentCache::parsed(const fs::path& file, std::string_view name) {
     Result<std::string> text = readFile(file);
     if (!text) return text.status();
-    Result<Json> doc = parseContentJson(*text, file.generic_string());
+    const std::string key = file.generic_string();
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = files_.find(key); it != files_.end() && it->second->text == *text) return it->second;
+    }
+    Result<Json> doc = parseContentJson(*text, name);
     if (!doc) return doc.status();
-    return &prefabs_.emplace(std::string(path), std::move(*doc)).first->second;
+    auto made = std::make_shared<File>();
+    made->text = std::move(*text);
+    made->doc = std::move(*doc);
+    std::lock_guard lock(mutex_);
+    files_[key] = made;
+    return made;
+}
+
+ContentCache::Stamp ContentCache::stampOf(const fs::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return {};
+    return {true, static_cast<std::uintmax_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
 Result<Json> parseContentJson(std::string_view text, std::string_view name) {
@@ -318,15 +345,20 @@ Status loadSceneText(World& world, std::string_view json, std::string_view nameF
     return inBuild(world, [&](Live live) {
         Result<Json> doc = parseContentJson(json, nameForMessages);
         if (!doc) return doc.status();
-        return scene_loading::buildScene(world, *doc, std::string(nameForMessages), live);
+        return scene_loading::buildScene(world, *doc, std::string(nameForMessages), live, nullptr);
     });
 }
 
 Status loadSceneFile(World& world, const fs::path& file) {
-    fs::path located = world.service<Content>().locate(file);
-    Result<std::string> text = readFile(located);
-    if (!text) return text.status();
-    return loadSceneText(world, *text, located.generic_string());
+    Content& content = world.service<Content>();
+    fs::path located = content.locate(file);
+    const std::string name = located.generic_string();
+    return inBuild(world, [&](Live live) {
+        // the cache keeps the parsed file alive for as long as the build reads it
+        Result<std::shared_ptr<ContentCache::File>> parsed = content.cache().parsed(located, name);
+        if (!parsed) return parsed.status();
+        return scene_loading::buildScene(world, (*parsed)->doc, name, live, &(*parsed)->decodes);
+    });
 }
 
 SceneDef sceneFromFile(std::string name, fs::path file) {

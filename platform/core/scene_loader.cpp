@@ -1,8 +1,9 @@
 #include "platform/core/scene_loader.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
-#include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/core/scene_file.h"
@@ -78,7 +79,7 @@ std::vector<Transform*> transformsOf(const std::vector<Entity*>& entities) {
 
 namespace {
 
-const Json* member(const Json& object, const std::string& key) {
+const Json* member(const Json& object, std::string_view key) {
     auto it = object.find(key);
     return it == object.end() ? nullptr : &*it;
 }
@@ -93,12 +94,17 @@ Result<Entity*> findBelow(Entity& base, std::string_view path) {
     if (path.empty() || path == ".") return &base;
     return pickOne(matchPath(base.transform().children(), path));
 }
-const std::set<std::string, std::less<>> kEntityKeys = {"name",     "tag",   "layer",      "active",
-                                                        "position", "rotation", "scale", "components",
-                                                        "children"};
-const std::set<std::string, std::less<>> kInstanceKeys = {"prefab",   "name",     "tag",   "layer",    "active",
-                                                          "position", "rotation", "scale", "overrides"};
-const std::set<std::string, std::less<>> kComponentKeys = {"type", "enabled", "fields"};
+// The keys each kind of object may hold; a handful, so a look along the list is quickest.
+template <std::size_t N>
+struct Keys {
+    std::array<std::string_view, N> allowed;
+    bool contains(std::string_view key) const {
+        return std::find(allowed.begin(), allowed.end(), key) != allowed.end();
+    }
+};
+constexpr Keys<9> kEntityKeys{{"name", "tag", "layer", "active", "position", "rotation", "scale", "components", "children"}};
+constexpr Keys<9> kInstanceKeys{{"prefab", "name", "tag", "layer", "active", "position", "rotation", "scale", "overrides"}};
+constexpr Keys<3> kComponentKeys{{"type", "enabled", "fields"}};
 constexpr std::size_t kMaxPrefabNesting = 64;
 
 // Reads one file (and the prefab files it instances) into the world's open build, then
@@ -112,13 +118,14 @@ public:
     void resolveLater(std::string path, std::function<Status(Entity&)> apply) override {
         const Frame& f = frames_.back();
         pending_.push_back({f.base, f.isPrefab, std::move(path), readingWhere(), f.context, reading_.component,
-                            reading_.field, std::move(apply)});
+                            std::string(reading_.field), std::move(apply)});
     }
     void enterElement(std::size_t index) override { subscripts_.push_back(index); }
     void leaveElement() override { subscripts_.pop_back(); }
+    SharedDecodes* sharedDecodes() override { return frames_.back().decodes; }
 
-    Status loadScene(const Json& doc, std::string file) {
-        frames_.push_back({std::move(file), "", "", nullptr, false});
+    Status loadScene(const Json& doc, std::string file, SharedDecodes* decodes) {
+        frames_.push_back({std::move(file), "", "", nullptr, false, decodes});
         if (!doc.is_object()) return failFile("expected {\"entities\": [...]} at the top");
         for (auto& [key, value] : doc.items())
             if (key != "entities") return failFile("unknown key \"" + key + "\" at the top (expected \"entities\")");
@@ -134,10 +141,10 @@ public:
     Result<Entity*> loadPrefab(std::string_view written, Transform* parent) {
         Result<std::string> key = contentPath(written);
         if (!key) return key.status();
-        Result<const Json*> doc = content_.prefab(*key);
-        if (!doc) return doc.status();
+        Result<const ContentCache::File*> file = content_.prefab(*key);
+        if (!file) return file.status();
         Entity* root = nullptr;
-        if (Status s = buildPrefabTree(*key, **doc, parent, 1, "", root); !s) return s;
+        if (Status s = buildPrefabTree(*key, **file, parent, 1, "", root); !s) return s;
         if (Status s = resolveAll(); !s) return s;
         return root;
     }
@@ -149,6 +156,7 @@ private:
         std::string context;    // where this prefab was instanced, appended to messages
         Entity* base = nullptr; // the instance root relative paths start from
         bool isPrefab = false;
+        SharedDecodes* decodes = nullptr;  // of the file, when it is kept parsed
     };
     struct Pending {
         Entity* base;
@@ -160,11 +168,13 @@ private:
         std::string field;
         std::function<Status(Entity&)> apply;
     };
+    // The field being read, for the messages of references it registers (views: what
+    // they name outlives the read).
     struct Reading {
         const Component* component = nullptr;
-        std::string field;
-        std::string type;
-        std::string entityPath;
+        std::string_view field;
+        std::string_view type;
+        std::string_view entityPath;
     };
 
     // ---- messages ----
@@ -178,10 +188,10 @@ private:
         return Status::error(f.file + ": entity \"" + std::string(entityPath) + "\": " + detail + f.context);
     }
     std::string readingWhere() const {
-        std::string label = reading_.field;
+        std::string label(reading_.field);
         for (std::size_t i : subscripts_) label += "[" + std::to_string(i) + "]";
-        return frames_.back().file + ": entity \"" + reading_.entityPath + "\": field \"" + label + "\" of " +
-               reading_.type + ": ";
+        return frames_.back().file + ": entity \"" + std::string(reading_.entityPath) + "\": field \"" + label +
+               "\" of " + std::string(reading_.type) + ": ";
     }
 
     // Where the load stands when it makes one entity too many: the prefab files that
@@ -206,15 +216,15 @@ private:
 
     Status buildEntity(const Json& node, Transform* parent, const std::string& parentPath, std::size_t index,
                        int depth, Entity*& out) {
-        std::string unnamed = join(parentPath, "[" + std::to_string(index) + "]");
-        if (!node.is_object()) return fail(unnamed, codec::expected("an entity (a JSON object)", node).message());
+        auto unnamed = [&] { return join(parentPath, "[" + std::to_string(index) + "]"); };
+        if (!node.is_object()) return fail(unnamed(), codec::expected("an entity (a JSON object)", node).message());
         if (depth > kMaxEntityDepth)
-            return fail(unnamed, "entities nested deeper than " + std::to_string(kMaxEntityDepth) + " levels");
+            return fail(unnamed(), "entities nested deeper than " + std::to_string(kMaxEntityDepth) + " levels");
         if (member(node, "prefab")) return buildInstance(node, parent, parentPath, index, depth, out);
 
         const Json* name = member(node, "name");
-        if (!name) return fail(unnamed, "missing required \"name\"");
-        if (Status s = checkName(*name); !s) return fail(unnamed, "field \"name\": " + s.message());
+        if (!name) return fail(unnamed(), "missing required \"name\"");
+        if (Status s = checkName(*name); !s) return fail(unnamed(), "field \"name\": " + s.message());
         std::string path = join(parentPath, name->get<std::string>());
         for (auto& [key, value] : node.items())
             if (!kEntityKeys.contains(key)) return fail(path, "unknown key \"" + key + "\"");
@@ -319,14 +329,15 @@ private:
                 if (!fields->is_object())
                     return fail(path, which + "\"fields\": " + codec::expected("a JSON object", *fields).message());
                 for (auto& [key, value] : fields->items())
-                    if (Status s = readField(c, *info, key, value, path); !s) return s;
+                    if (Status s = readField(c, *info, key, value, path, false); !s) return s;
             }
         }
         return {};
     }
 
+    // `again`: an override, of a component whose fields were read before.
     Status readField(Component& c, const TypeInfo& info, const std::string& name, const Json& value,
-                     const std::string& path) {
+                     const std::string& path, bool again) {
         const FieldInfo* f = info.field(name);
         if (!f) {
             std::string known;
@@ -335,7 +346,7 @@ private:
                                   (known.empty() ? " (it has no fields)" : " (its fields: " + known + ")"));
         }
         // a value read again (an override) replaces what the prefab asked for, references too
-        std::erase_if(pending_, [&](const Pending& p) { return p.component == &c && p.field == name; });
+        if (again) std::erase_if(pending_, [&](const Pending& p) { return p.component == &c && p.field == name; });
         reading_ = {&c, name, info.name, path};
         Status s = f->read(c, value, *this);
         reading_ = {};
@@ -366,13 +377,13 @@ private:
         if (Status s = checkCycle(*key); !s) return fail(written, "field \"prefab\": " + s.message());
         if (frames_.size() > kMaxPrefabNesting)
             return fail(written, "prefab instances nested deeper than " + std::to_string(kMaxPrefabNesting) + " files");
-        Result<const Json*> doc = content_.prefab(*key);
-        if (!doc) return fail(written, "field \"prefab\": " + doc.error());
+        Result<const ContentCache::File*> file = content_.prefab(*key);
+        if (!file) return fail(written, "field \"prefab\": " + file.error());
 
         std::string context = " (in the prefab instance \"" + written + "\" of " + frames_.back().file + ")" +
                               frames_.back().context;
         Entity* root = nullptr;
-        if (Status s = buildPrefabTree(*key, **doc, parent, depth, context, root); !s) return s;
+        if (Status s = buildPrefabTree(*key, **file, parent, depth, context, root); !s) return s;
 
         // the instance's own keys, in the file that instances it
         if (name) root->setName(name->get<std::string>());
@@ -388,8 +399,9 @@ private:
         std::string path = written;
         for (std::size_t hops = 0; hops < kMaxPrefabNesting; ++hops) {
             Result<std::string> key = contentPath(path);
-            Result<const Json*> doc = key ? content_.prefab(*key) : Result<const Json*>(key.status());
-            const Json* tree = doc && (*doc)->is_object() ? member(**doc, "prefab") : nullptr;
+            Result<const ContentCache::File*> file =
+                key ? content_.prefab(*key) : Result<const ContentCache::File*>(key.status());
+            const Json* tree = file && (*file)->doc.is_object() ? member((*file)->doc, "prefab") : nullptr;
             if (!tree || !tree->is_object()) break;
             const Json* name = member(*tree, "name");
             if (name && name->is_string()) return name->get<std::string>();
@@ -408,9 +420,11 @@ private:
         return Status::error("prefab cycle: " + chain + key);
     }
 
-    Status buildPrefabTree(const std::string& key, const Json& doc, Transform* parent, int depth,
+    Status buildPrefabTree(const std::string& key, const ContentCache::File& file, Transform* parent, int depth,
                            std::string context, Entity*& root) {
-        frames_.push_back({content_.locate(key).generic_string(), key, std::move(context), nullptr, true});
+        frames_.push_back({content_.locate(key).generic_string(), key, std::move(context), nullptr, true,
+                           &file.decodes});
+        const Json& doc = file.doc;
         Status s;
         const Json* tree = doc.is_object() && doc.size() == 1 ? member(doc, "prefab") : nullptr;
         if (!tree) s = failFile("expected {\"prefab\": <entity>} at the top");
@@ -444,7 +458,8 @@ private:
                     return fail(targetPath, "override of " + typeName + ": " +
                                                 codec::expected("{\"<field>\": value}", fields).message());
                 for (auto& [fieldName, value] : fields.items())
-                    if (Status s = readField(*matches.front(), *info, fieldName, value, targetPath); !s) return s;
+                    if (Status s = readField(*matches.front(), *info, fieldName, value, targetPath, true); !s)
+                        return s;
             }
         }
         return {};
@@ -493,9 +508,9 @@ private:
 
 }  // namespace
 
-Status buildScene(World& world, const Json& doc, std::string file, Live live) {
+Status buildScene(World& world, const Json& doc, std::string file, Live live, SharedDecodes* decodes) {
     SceneLoader loader(world, live);
-    return loader.loadScene(doc, std::move(file));
+    return loader.loadScene(doc, std::move(file), decodes);
 }
 
 Result<Entity*> buildPrefab(World& world, std::string_view prefabPath, Transform* parent, Live live) {

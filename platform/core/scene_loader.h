@@ -17,7 +17,8 @@ namespace sk::scene_loading {
 // load the old scene is about to go, so only those kept across loads.
 enum class Live { Persistent, All };
 
-Status buildScene(World& world, const Json& doc, std::string file, Live live);
+// `decodes`: where values decoded from the file may be kept (a file kept parsed), or null.
+Status buildScene(World& world, const Json& doc, std::string file, Live live, SharedDecodes* decodes);
 Result<Entity*> buildPrefab(World& world, std::string_view prefabPath, Transform* parent, Live live);
 
 // A prefab path as written in a data file, made a content path: relative, inside the root,

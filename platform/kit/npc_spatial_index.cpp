@@ -121,7 +121,11 @@ void NpcSpatialIndex::rebuild(const std::vector<Ref<NpcAgent>>& npcs) {
     originZ_ = minZ;
     cellsX_ = std::clamp(static_cast<int>(std::ceil((maxX - minX) / cellSize_)), 1, kMaxCellsPerSide);
     cellsZ_ = std::clamp(static_cast<int>(std::ceil((maxZ - minZ) / cellSize_)), 1, kMaxCellsPerSide);
-    heads_.assign(static_cast<std::size_t>(cellsX_) * static_cast<std::size_t>(cellsZ_), kNone);
+    // room to spare: soldiers spreading out mid-fight widen the grid of the next rebuild
+    const std::size_t cells = static_cast<std::size_t>(cellsX_) * static_cast<std::size_t>(cellsZ_);
+    if (heads_.capacity() < cells) heads_.reserve(2 * cells);
+    heads_.assign(cells, kNone);
+    moved_.reserve(entries_.size());  // each soldier is in it once at most
     for (std::uint32_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].agent) link(i, cellOf(entries_[i].position));
 

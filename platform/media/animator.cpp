@@ -22,33 +22,33 @@ void Animator::setController(AnimatorController controller) {
     assert((controller.empty() || (controller.defaultState >= 0 &&
                                    static_cast<std::size_t>(controller.defaultState) < controller.states.size())) &&
            "the default state must be one of the table's states");
-    controller_ = std::move(controller);
+    controller_ = std::make_shared<const AnimatorController>(std::move(controller));
     ready_ = false;
     ensureReady();
 }
 
 void Animator::ensureReady() const {
-    // the table may also be rewritten in place through the field table (the inspector);
-    // never index past what it holds now
-    const bool fits = values_.size() == controller_.parameters.size() &&
-                      (controller_.empty() || static_cast<std::size_t>(state_) < controller_.states.size());
+    // the table may also be replaced through the field table (the inspector); never index
+    // past what it holds now
+    const bool fits = values_.size() == controller_->parameters.size() &&
+                      (controller_->empty() || static_cast<std::size_t>(state_) < controller_->states.size());
     if (ready_ && fits) return;
     ready_ = true;
-    values_.assign(controller_.parameters.size(), Value{});
+    values_.assign(controller_->parameters.size(), Value{});
     auto* self = const_cast<Animator*>(this);
-    self->state_ = controller_.defaultState;
+    self->state_ = controller_->defaultState;
     self->timeInState_ = 0;
 }
 
 Animator::Value* Animator::slot(std::string_view name, AnimParamType type, const char* use) const {
     ensureReady();
-    const int i = controller_.parameterIndex(name);
-    if (i >= 0 && controller_.parameters[static_cast<std::size_t>(i)].type == type)
+    const int i = controller_->parameterIndex(name);
+    if (i >= 0 && controller_->parameters[static_cast<std::size_t>(i)].type == type)
         return &values_[static_cast<std::size_t>(i)];
     if (warned_.insert(std::string(name)).second) {
         std::string why = i < 0 ? "has no parameter '" + std::string(name) + "'"
                                 : "parameter '" + std::string(name) + "' is " +
-                                      typeWord(controller_.parameters[static_cast<std::size_t>(i)].type) + ", not " +
+                                      typeWord(controller_->parameters[static_cast<std::size_t>(i)].type) + ", not " +
                                       typeWord(type);
         world().log().warning("animator on '" + entity().path() + "' " + why + " (" + use + ")");
     }
@@ -87,8 +87,8 @@ AnimatorStateInfo Animator::currentStateInfo(int layer) const {
     assert(layer == 0 && "the animator has one layer: ask for layer 0");
     (void)layer;
     ensureReady();
-    if (controller_.empty()) return {};
-    const AnimState& s = controller_.states[static_cast<std::size_t>(state_)];
+    if (controller_->empty()) return {};
+    const AnimState& s = controller_->states[static_cast<std::size_t>(state_)];
     return {s.name, s.length, s.loop, static_cast<float>(timeInState_ / s.length)};
 }
 
@@ -96,7 +96,7 @@ bool Animator::holds(const AnimTransition& t) const {
     if (t.from != AnimTransition::kAny && t.from != state_) return false;
     if (t.from == AnimTransition::kAny && t.to == state_ && !t.toSelf) return false;
     if (t.exitTime) {
-        const double normalized = timeInState_ / controller_.states[static_cast<std::size_t>(state_)].length;
+        const double normalized = timeInState_ / controller_->states[static_cast<std::size_t>(state_)].length;
         if (normalized < *t.exitTime) return false;
     }
     for (const AnimCondition& c : t.conditions) {
@@ -124,11 +124,11 @@ void Animator::take(const AnimTransition& t) {
 
 void Animator::evaluate(float dt) {
     ensureReady();
-    if (controller_.empty() || dt <= 0) return;
+    if (controller_->empty() || dt <= 0) return;
     timeInState_ += dt;
     // transitions from any state come first, then those of the current state, each in table order
     for (bool fromAny : {true, false})
-        for (const AnimTransition& t : controller_.transitions)
+        for (const AnimTransition& t : controller_->transitions)
             if ((t.from == AnimTransition::kAny) == fromAny && holds(t)) {
                 take(t);
                 return;

@@ -8,6 +8,7 @@
 // Normalised time is time in the state over its length; its whole part counts the loops
 // played (a state that does not loop holds its last pose past 1).
 
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -32,7 +33,7 @@ struct AnimatorStateInfo {
 
 class Animator : public Component {
 public:
-    const AnimatorController& controller() const { return controller_; }
+    const AnimatorController& controller() const { return *controller_; }
     // Starts over in the default state with every parameter at zero.
     void setController(AnimatorController controller);
 
@@ -73,7 +74,8 @@ private:
     bool holds(const AnimTransition& t) const;
     void take(const AnimTransition& t);
 
-    AnimatorController controller_;
+    // Shared by every animator made from the same file: a prefab's soldiers run one table.
+    std::shared_ptr<const AnimatorController> controller_ = AnimatorController::none();
     mutable std::vector<Value> values_;
     mutable bool ready_ = false;
     mutable std::set<std::string, std::less<>> warned_;

@@ -5,6 +5,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/field_codecs.h"
+
 namespace sk {
 
 namespace {
@@ -233,5 +235,24 @@ Status FieldCodec<AnimatorController>::read(const Json& j, AnimatorController& v
 }
 
 Json FieldCodec<AnimatorController>::write(const AnimatorController& v) { return v.toJson(); }
+
+const std::shared_ptr<const AnimatorController>& AnimatorController::none() {
+    static const auto empty = std::make_shared<const AnimatorController>();
+    return empty;
+}
+
+Status FieldCodec<std::shared_ptr<const AnimatorController>>::read(const Json& j,
+                                                                    std::shared_ptr<const AnimatorController>& v,
+                                                                    FieldReadContext& ctx) {
+    if (j.is_null()) {
+        v = AnimatorController::none();
+        return {};
+    }
+    return codec::readShared<AnimatorController>(j, v, ctx, [](const Json& n) { return AnimatorController::fromJson(n); });
+}
+
+Json FieldCodec<std::shared_ptr<const AnimatorController>>::write(const std::shared_ptr<const AnimatorController>& v) {
+    return v ? v->toJson() : Json(nullptr);
+}
 
 } // namespace sk

@@ -15,6 +15,7 @@
 // must have reached. Transitions from "Any" are tried first and, unless "toSelf" is true,
 // never restart the state they lead to.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,12 +68,23 @@ struct AnimatorController {
     int parameterIndex(std::string_view name) const;  // -1 when absent
     int stateIndex(std::string_view name) const;
     bool empty() const { return states.empty(); }
+
+    // The table without states, shared by every animator that has none.
+    static const std::shared_ptr<const AnimatorController>& none();
 };
 
 template <>
 struct FieldCodec<AnimatorController> {
     static Status read(const Json& j, AnimatorController& v, FieldReadContext& ctx);
     static Json write(const AnimatorController& v);
+    static std::string typeName() { return "animator state table"; }
+};
+
+// A table read from a file is read once: every animator instanced from it shares it.
+template <>
+struct FieldCodec<std::shared_ptr<const AnimatorController>> {
+    static Status read(const Json& j, std::shared_ptr<const AnimatorController>& v, FieldReadContext& ctx);
+    static Json write(const std::shared_ptr<const AnimatorController>& v);
     static std::string typeName() { return "animator state table"; }
 };
 

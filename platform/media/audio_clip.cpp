@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/scene_file.h"
 #include "platform/media/clip_file.h"
 
 namespace sk {
@@ -21,13 +22,14 @@ Result<ClipRef> AudioLibrary::add(std::string name, float length, AudioGroup gro
     clip.length = length;
     clip.group = group;
     auto ref = std::make_shared<const AudioClip>(std::move(clip));
-    clips_.emplace(std::move(name), ref);
+    auto placed = clips_.emplace(std::move(name), ref).first;
+    lookup_.emplace(placed->first, &placed->second);
     return ClipRef(ref);
 }
 
 ClipRef AudioLibrary::find(std::string_view name) const {
-    auto it = clips_.find(name);
-    return it == clips_.end() ? nullptr : it->second;
+    auto it = lookup_.find(name);
+    return it == lookup_.end() ? nullptr : *it->second;
 }
 
 Status AudioLibrary::load(const Json& doc, const std::filesystem::path& base, std::string_view source) {
@@ -61,16 +63,19 @@ Status AudioLibrary::load(const Json& doc, const std::filesystem::path& base, st
         if (clips_.contains(clip.name) || !seen.insert(clip.name).second)
             return Status::error(at + ": audio clip '" + clip.name + "' is already registered");
         clip.file = base / e["file"].get<std::string>();
-        auto info = readClipInfo(clip.file);
+        // a clip's header is read once for every world of the program that shares its content
+        auto info = world_.service<Content>().cache().fromFile<ClipFileInfo>(
+            clip.file, [](const std::filesystem::path& f) { return readClipInfo(f); });
         if (!info) return Status::error(named + ": " + info.error());
-        clip.length = static_cast<float>(info->seconds());
-        clip.channels = info->channels;
-        clip.sampleRate = info->sampleRate;
+        clip.length = static_cast<float>((*info)->seconds());
+        clip.channels = (*info)->channels;
+        clip.sampleRate = (*info)->sampleRate;
         parsed.push_back(std::move(clip));
     }
     for (AudioClip& c : parsed) {
         std::string name = c.name;
-        clips_.emplace(std::move(name), std::make_shared<const AudioClip>(std::move(c)));
+        auto placed = clips_.emplace(std::move(name), std::make_shared<const AudioClip>(std::move(c))).first;
+        lookup_.emplace(placed->first, &placed->second);
     }
     return {};
 }
@@ -89,8 +94,9 @@ Status FieldCodec<ClipRef>::read(const Json& j, ClipRef& v, FieldReadContext& ct
         return {};
     }
     if (!j.is_string()) return Status::error("an audio clip is written as its name or null");
-    ClipRef clip = ctx.world().service<AudioLibrary>().find(j.get<std::string>());
-    if (!clip) return Status::error("unknown audio clip '" + j.get<std::string>() + "'");
+    const std::string& name = j.get_ref<const std::string&>();
+    ClipRef clip = ctx.world().service<AudioLibrary>().find(name);
+    if (!clip) return Status::error("unknown audio clip '" + name + "'");
     v = std::move(clip);
     return {};
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -38,7 +39,9 @@ using ClipRef = std::shared_ptr<const AudioClip>;
 
 class AudioLibrary final : public WorldService {
 public:
-    explicit AudioLibrary(World&) {}
+    explicit AudioLibrary(World& world) : world_(world) {}
+    AudioLibrary(const AudioLibrary&) = delete;  // its index points into its own table
+    AudioLibrary& operator=(const AudioLibrary&) = delete;
 
     // A clip without a file. A second clip under a name already taken is refused: two
     // assets must not share it.
@@ -53,7 +56,9 @@ public:
     Status loadFile(const std::filesystem::path& file);
 
 private:
+    World& world_;
     std::map<std::string, ClipRef, std::less<>> clips_;
+    std::unordered_map<std::string_view, const ClipRef*> lookup_;  // views of clips_'s keys: every clip a load names
 };
 
 template <>

@@ -15,12 +15,14 @@ AudioSystem::AudioSystem(World& world) : world_(world), record_(2 * kKept) {
         p.clip.reserve(kNameRoom);
         p.source.reserve(kNameRoom);
     }
-    counts_.reserve(64);
+    counts_.resize(kCountRoom);
+    for (auto& [name, n] : counts_) name.reserve(kNameRoom);
+    sounding_.reserve(kCountRoom);
 }
 
 std::size_t AudioSystem::countPlayed(std::string_view clip) const {
-    for (const auto& [name, n] : counts_)
-        if (name == clip) return n;
+    for (std::size_t i = 0; i < countsUsed_; ++i)
+        if (counts_[i].first == clip) return counts_[i].second;
     return 0;
 }
 
@@ -41,9 +43,16 @@ void AudioSystem::started(AudioSource& source, const std::string& clip, bool one
     p.volume = volume;
     p.pitch = source.pitch();
     p.muted = source.mute();
-    auto count = std::find_if(counts_.begin(), counts_.end(), [&](const auto& c) { return c.first == clip; });
-    if (count == counts_.end()) counts_.emplace_back(clip, 1);
-    else ++count->second;
+    const auto used = counts_.begin() + static_cast<std::ptrdiff_t>(countsUsed_);
+    auto count = std::find_if(counts_.begin(), used, [&](const auto& c) { return c.first == clip; });
+    if (count != used) {
+        ++count->second;
+    } else {
+        // a clip heard for the first time takes the next entry made at the start
+        if (countsUsed_ == counts_.size()) counts_.emplace_back();
+        counts_[countsUsed_].first.assign(clip);
+        counts_[countsUsed_++].second = 1;
+    }
     for (const Ref<AudioSource>& s : sounding_)
         if (s.get() == &source) return;
     sounding_.emplace_back(source);

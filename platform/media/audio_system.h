@@ -42,10 +42,7 @@ public:
     std::span<const PlayedSound> played() const { return {record_.data() + first_, recorded_}; }
     std::size_t countPlayed(std::string_view clip) const;
     const PlayedSound* lastPlayed() const { return recorded_ ? &record_[first_ + recorded_ - 1] : nullptr; }
-    void clearPlayed() {
-        first_ = recorded_ = 0;
-        counts_.clear();
-    }
+    void clearPlayed() { first_ = recorded_ = countsUsed_ = 0; }
 
     // Step 2: sounding sources move on by the frame's real time.
     void beforeUpdate() override;
@@ -63,7 +60,11 @@ private:
     // once every kKept sounds.
     std::vector<PlayedSound> record_;
     std::size_t first_ = 0, recorded_ = 0;
-    std::vector<std::pair<std::string, std::size_t>> counts_;  // by clip, since the last clear
+    // By clip, since the last clear: the first countsUsed_ entries; all of them made at the
+    // start with room for a clip's name.
+    static constexpr std::size_t kCountRoom = 64;
+    std::vector<std::pair<std::string, std::size_t>> counts_;
+    std::size_t countsUsed_ = 0;
 };
 
 } // namespace sk

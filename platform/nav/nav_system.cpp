@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/core/camera.h"
 #include "platform/core/scene_file.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_mesh_file.h"
@@ -30,6 +31,16 @@ constexpr float kMovedByHand = 1e-3f;
 constexpr float kMinRadius = 0.05f;
 constexpr int kSeparationRounds = 3;
 constexpr float kSeparationSlack = 1e-3f;
+// Neighbours and walls are looked for this many radii round an agent; far from the view,
+// where the avoidance is coarse anyway, half as far, which in a crowd still finds the six
+// nearest the crowd steers round.
+constexpr float kQueryRadii = 12;
+constexpr float kFarQueryRadii = 6;
+constexpr float kFullAvoidanceWithin = 20;  // metres from the main camera
+constexpr unsigned char kFullAvoidance = 0, kCoarseAvoidance = 1;
+constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+                                       DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+constexpr unsigned char kStillFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 
 struct CrowdDeleter {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
@@ -125,9 +136,12 @@ void NavSystem::afterUpdate() {
     const float dt = world_.clock().deltaTime();
     if (dt <= 0) return;
 
-    // Steer: hand each agent's settings and braking speed to its crowd.
+    // Steer: hand each agent's settings and braking speed to its crowd, and its share of
+    // the avoidance work: full for the agents near the view, a coarse one for the rest.
+    const Camera* view = Camera::main(world_);
+    const std::optional<vec3> focus = view ? std::optional<vec3>(view->transform().position()) : std::nullopt;
     for (auto& a : agents_)
-        if (a && a->state_.surface) configure(*a);
+        if (a && a->state_.surface) configure(*a, focus);
 
     // Move: one crowd step per surface.
     for (auto& rt : surfaces_)
@@ -253,12 +267,17 @@ void NavSystem::build(NavSurfaceRuntime& rt) {
         return;
     }
     // Medium-quality adaptive sampling: enough for soldiers to pass each other head-on.
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(0);
+    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(kFullAvoidance);
     avoid.velBias = 0.5f;
     avoid.adaptiveDivs = 5;
     avoid.adaptiveRings = 2;
     avoid.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(0, &avoid);
+    crowd->setObstacleAvoidanceParams(kFullAvoidance, &avoid);
+    // Far from the view a quarter of the samples: a soldier there still steers round the
+    // others, less finely, and the separation keeps everyone apart all the same.
+    avoid.adaptiveRings = 1;
+    avoid.adaptiveDepth = 1;
+    crowd->setObstacleAvoidanceParams(kCoarseAvoidance, &avoid);
     *crowd->getEditableFilter(0) = (*built)->filter();
 
     rt.mesh = std::move(*built);
@@ -361,11 +380,10 @@ bool NavSystem::attach(const NavAgent& agent, const Placement& spot) {
     dtCrowdAgentParams params{};
     params.radius = std::max(agent.radius, kMinRadius);
     params.height = best->mesh->settings().agentHeight;
-    params.collisionQueryRange = params.radius * 12;
+    params.collisionQueryRange = params.radius * kQueryRadii;
     params.pathOptimizationRange = params.radius * 30;
     params.separationWeight = 2;
-    params.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
-                         DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+    params.updateFlags = kMovingFlags;
     int index = best->crowd->addAgent(raw(at), &params);
     if (index < 0) {
         world_.log().error(agent.entity().path() + ": NavAgent cannot join the crowd of " +
@@ -523,12 +541,14 @@ float NavSystem::distanceLeft(const NavAgent& agent, bool exact) {
     return sum;
 }
 
-void NavSystem::configure(const NavAgent& agent) {
+void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus) {
     const NavAgent::State& st = agent.state_;
     dtCrowd& crowd = *st.surface->crowd;
     dtCrowdAgentParams params = crowd.getAgent(st.crowdIndex)->params;
     params.radius = std::max(agent.radius, kMinRadius);
-    params.collisionQueryRange = params.radius * 12;
+    const bool far = focus && distance(agent.transform().position(), *focus) > kFullAvoidanceWithin;
+    params.collisionQueryRange = params.radius * (far ? kFarQueryRadii : kQueryRadii);
+    params.obstacleAvoidanceType = far ? kCoarseAvoidance : kFullAvoidance;
     params.pathOptimizationRange = params.radius * 30;
     params.maxAcceleration = std::max(agent.acceleration, 0.0f);
 
@@ -545,6 +565,12 @@ void NavSystem::configure(const NavAgent& agent) {
         }
     }
     params.maxSpeed = speed;
+    // An agent the crowd will not move this step (held still, or idle with nothing left of
+    // its last pace) comes out of avoidance and separation at zero speed either way, so
+    // it skips them: most of a fight's soldiers stand and shoot.
+    const dtCrowdAgent* ag = crowd.getAgent(st.crowdIndex);
+    const bool still = ag->targetState == DT_CROWDAGENT_TARGET_NONE ? ag->desiredSpeed == 0 : speed == 0;
+    params.updateFlags = still ? kStillFlags : kMovingFlags;
     crowd.updateAgentParameters(st.crowdIndex, &params);
 }
 

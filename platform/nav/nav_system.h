@@ -93,7 +93,7 @@ private:
     bool attach(const NavAgent& agent, const Placement& spot);
     void detach(const NavAgent& agent);
     NavPathStatus planPath(const NavAgent& agent, vec3 target);
-    void configure(const NavAgent& agent);
+    void configure(const NavAgent& agent, std::optional<vec3> focus);
     void follow(const NavAgent& agent, float dt);
     void separate(NavSurfaceRuntime& rt);
     void moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to);

@@ -39,6 +39,15 @@ struct RayEntry {
     btVector3 normal;
 };
 
+// Queries make a pair's algorithm and manifold only while they test it, so a few hundred of
+// each are plenty; the library's default of 4,096 costs every new world a few milliseconds.
+btDefaultCollisionConstructionInfo queryPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 struct BulletState {
     BulletState() {
         rayEntries.reserve(64);  // a long shot down a crowded street fits
@@ -49,7 +58,7 @@ struct BulletState {
     }
     std::vector<RayEntry> rayEntries;  // all-hits scratch, kept at its size between queries
     std::vector<const btCollisionObject*> overlaps;  // overlap scratch, the same way
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{queryPools()};
     btCollisionDispatcher dispatcher{&config};
     btNullPairCache pairs;  // no dynamics: nothing ever asks the broadphase for its pairs
     btDbvtBroadphase broadphase{&pairs};
@@ -392,7 +401,13 @@ btCapsuleShape capsuleShape(const CapsuleCollider::Segment& c, btTransform& pose
 
 // ---- registration ---------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<BulletState>()) {}
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<BulletState>()) {
+    sharedHits_.reserve(64);
+    // more trigger contacts than a level makes at once: the trigger step never grows them
+    contacts_.reserve(kContactRoom);
+    now_.reserve(kContactRoom);
+    ended_.reserve(kContactRoom);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     for (auto& b : bodies_) {
@@ -417,6 +432,7 @@ void PhysicsWorld::add(Collider& c) {
     if (freeSlots_.empty()) {
         body->slot = static_cast<std::uint32_t>(slots_.size());
         slots_.push_back(body.get());
+        freeSlots_.reserve(slots_.capacity());  // a collider switched off never grows it
     } else {
         body->slot = freeSlots_.back();
         freeSlots_.pop_back();
@@ -425,7 +441,7 @@ void PhysicsWorld::add(Collider& c) {
     c.transform().addListener(*this, body->slot);  // before syncBody reads the pose
     bodies_.push_back(std::move(body));
     watches_.push_back(Watch{&c, vec3(0), ShapeKey{}});
-    changingStale_ = true;
+    everyQuery_.push_back(static_cast<std::uint32_t>(watches_.size() - 1));
     ++addsSinceOptimize_;
     syncBody(*bodies_.back(), watches_.back());
 }
@@ -442,7 +458,7 @@ void PhysicsWorld::remove(Collider& c) {
     if (body.moved) std::erase(moved_, &body);
     const std::size_t index = static_cast<std::size_t>(it - bodies_.begin());
     watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(index));
-    changingStale_ = true;
+    everyQueryStale_ = true;
     bodies_.erase(it);
     for (std::size_t i = index; i < bodies_.size(); ++i) bodies_[i]->index = static_cast<std::uint32_t>(i);
     c.body_ = nullptr;
@@ -482,19 +498,28 @@ void PhysicsWorld::sync(bool everyCollider) {
     moved_.clear();
     auto check = [&](std::size_t i) {
         Watch& w = watches_[i];
-        if (w.collider->center == w.center && w.collider->shapeKey() == w.key) return;
+        if (w.collider->center == w.center && w.collider->shapeKey() == w.key) return false;
         syncBody(*bodies_[i], w);
+        return true;
     };
     if (everyCollider) {
-        for (std::size_t i = 0; i < watches_.size(); ++i) check(i);
-    } else {
-        if (changingStale_) {
-            changing_.clear();
-            for (std::size_t i = 0; i < watches_.size(); ++i)
-                if (!watches_[i].collider->navigationStatic) changing_.push_back(static_cast<std::uint32_t>(i));
-            changingStale_ = false;
+        everyQuery_.clear();
+        for (std::size_t i = 0; i < watches_.size(); ++i) {
+            Watch& w = watches_[i];
+            if (check(i) && !w.fresh) w.lively = true;
+            w.fresh = false;
+            if (w.lively) everyQuery_.push_back(static_cast<std::uint32_t>(i));
         }
-        for (std::uint32_t i : changing_) check(i);
+        everyQueryStale_ = false;
+    } else {
+        if (everyQueryStale_) {
+            everyQuery_.clear();
+            for (std::size_t i = 0; i < watches_.size(); ++i)
+                if (watches_[i].fresh || watches_[i].lively) everyQuery_.push_back(static_cast<std::uint32_t>(i));
+            everyQueryStale_ = false;
+        }
+        for (std::uint32_t i : everyQuery_)
+            if (check(i) && !watches_[i].fresh) watches_[i].lively = true;
     }
     if (addsSinceOptimize_ > 64 && addsSinceOptimize_ * 4 > bodies_.size()) {
         // a scene build inserts one by one; rebuild the tree once it has settled
@@ -646,6 +671,12 @@ void PhysicsWorld::raycastAll(vec3 origin, vec3 direction, float maxDistance, st
         const float d = cast->distanceAt(e.fraction);
         out.push_back(makeHit(colliderOf(e.object), cast->origin + cast->dir * d, fromBt(e.normal), d));
     }
+}
+
+std::span<const RaycastHit> PhysicsWorld::raycastAllShared(vec3 origin, vec3 direction, float maxDistance,
+                                                         LayerMask mask, QueryTriggers triggers) {
+    raycastAll(origin, direction, maxDistance, sharedHits_, mask, triggers);
+    return sharedHits_;
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(vec3 origin, float radius, vec3 direction, float maxDistance,

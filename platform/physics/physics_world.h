@@ -6,10 +6,13 @@
 // Transforms: before every query, and before the trigger step, each registered collider
 // whose world matrix, centre or shape changed since it was last seen is moved, so a query
 // sees every move made before it. Moves come in as transform notices (only the colliders
-// that moved are looked at). Centre and shape fields are plain values: a query compares
-// those of the colliders that may change in play, and the trigger step, once a frame,
-// those of every collider. Navigation-static colliders are level geometry, baked into the
-// nav mesh, so a change to their fields shows from the next frame (a move at once).
+// that moved are looked at; a moved collider's fields are read again too). Centre and
+// shape fields are plain values, so they are compared: by the trigger step, once a frame,
+// for every collider; by every query, for the colliders that joined the world since then
+// (their maker is still setting them up) and for those seen to change in play before
+// (the player's capsule as it crouches). So a query costs the same however many soldiers
+// stand in the level, and a field of a collider that never changed in play, changed
+// without a move, shows from the next frame.
 //
 // Queries:
 // - directions need not be unit length; a zero direction, a distance of 0 or less, or a
@@ -41,6 +44,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <span>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -74,6 +78,11 @@ public:
     // allocates nothing once `out` has grown to the most hits it meets.
     void raycastAll(vec3 origin, vec3 direction, float maxDistance, std::vector<RaycastHit>& out,
                     LayerMask mask = kDefaultRaycastLayers, QueryTriggers triggers = QueryTriggers::Ignore);
+    // The same into the world's own list, good until the next call of this kind: a caller
+    // that reads the hits at once (a sight ray) needs no list of its own.
+    std::span<const RaycastHit> raycastAllShared(vec3 origin, vec3 direction, float maxDistance,
+                                                 LayerMask mask = kDefaultRaycastLayers,
+                                                 QueryTriggers triggers = QueryTriggers::Ignore);
     // The first collider a sphere of `radius` touches as it moves from origin along
     // direction; distance is how far its centre travelled.
     std::optional<RaycastHit> sphereCast(vec3 origin, float radius, vec3 direction, float maxDistance = kInfinity,
@@ -120,6 +129,8 @@ private:
         const Collider* collider = nullptr;
         vec3 center{0};
         ShapeKey key;
+        bool fresh = true;    // joined since the last trigger step
+        bool lively = false;  // its fields changed in play once
     };
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // object ids, smaller first
     struct Contact {
@@ -145,10 +156,11 @@ private:
 
     World& world_;
     std::unique_ptr<BulletState> bullet_;
+    std::vector<RaycastHit> sharedHits_;
     std::vector<std::unique_ptr<PhysicsBody>> bodies_;  // registration order
     std::vector<Watch> watches_;
-    std::vector<std::uint32_t> changing_;  // watches_ that a query compares: not navigation-static
-    bool changingStale_ = false;
+    std::vector<std::uint32_t> everyQuery_;  // watches_ that a query compares: fresh or lively
+    bool everyQueryStale_ = false;
     std::vector<PhysicsBody*> moved_;  // told of a move since their last sync
     std::vector<PhysicsBody*> slots_;  // by listener key; null where free
     std::vector<std::uint32_t> freeSlots_;
@@ -160,6 +172,7 @@ private:
     std::vector<std::pair<PairKey, Contact>>::iterator findContact(const PairKey& key);
     std::vector<std::pair<PairKey, Contact>> now_;  // the trigger step's scratch, kept at its size
     std::vector<PairKey> ended_;
+    static constexpr std::size_t kContactRoom = 64;
     std::size_t addsSinceOptimize_ = 0;
 };
 

@@ -23,7 +23,7 @@ class Disk final : public PrefsBackend {
 public:
     explicit Disk(bool full) : full_(full) {}
     std::map<std::string, PrefValue, std::less<>> loadAll(Log&) override { return {}; }
-    Status commit(const std::vector<PrefChange>&, bool, Log&) override {
+    Status commit(std::span<const PrefChange>, bool, Log&) override {
         return full_ ? Status::error("the disk is full") : Status();
     }
     std::string describe() const override { return "test-disk"; }

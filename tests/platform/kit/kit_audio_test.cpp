@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/core/scene.h"
 #include "platform/kit/kit_audio.h"
+#include "platform/media/audio_source.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_system.h"
 #include "tests/support/world_fixture.h"
@@ -55,6 +57,27 @@ TEST_F(KitAudioTest, ABurstTakesAnEntityPerSoundAndLaterSoundsUseTheFinishedOnes
     playClipAt(*world, shot, vec3(0));
     EXPECT_EQ(carriers(true), 1);
     EXPECT_EQ(carriers(false), 1);
+}
+
+// Entities made ahead of need outlast a scene load, which cuts what they were playing.
+TEST_F(KitAudioTest, ReservedEntitiesOutlastALoadThatCutsTheirSounds) {
+    world->scenes().setBuildList({{"Empty", [](World&) { return Status{}; }}});
+    reserveClipsAtPoint(*world, 4);
+    EXPECT_EQ(carriers(false), 4);
+    const std::size_t made = world->entities().size();
+    playClipAt(*world, shot, vec3(1, 0, 0));
+    playClipAt(*world, shot, vec3(2, 0, 0));
+    EXPECT_EQ(world->entities().size(), made) << "a reserved entity plays each";
+    EXPECT_EQ(carriers(true), 2);
+
+    ASSERT_TRUE(world->scenes().loadNow("Empty"));
+    frames(1);
+    EXPECT_EQ(carriers(true), 0);
+    EXPECT_EQ(carriers(false), 4);
+    for (const auto& e : world->entities())
+        if (auto* source = e->getComponent<AudioSource>()) {
+            EXPECT_FALSE(source->isPlaying());
+        }
 }
 
 }  // namespace

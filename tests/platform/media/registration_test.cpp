@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/reflect.h"
+#include "platform/core/scene_file.h"
 #include "platform/media/animator.h"
 #include "platform/media/audio_source.h"
 #include "platform/media/register_media.h"
@@ -67,6 +72,45 @@ TEST_F(MediaRegistrationTest, AnimatorReadsItsStateTableAndRoleTypesExist) {
     EXPECT_EQ(a.currentStateInfo().name, "only");
     EXPECT_EQ(a.getInteger("B"), 2);
     EXPECT_NE(world->types().find("LegacyAnimation"), nullptr);
+}
+
+// Soldiers instanced from one prefab file run one state table, each in its own state, and
+// the next world of the program (sharing the parsed content) runs that table too.
+TEST_F(MediaRegistrationTest, AnimatorsInstancedFromOneFileShareItsTableButNotTheirState) {
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "skirmish-anim-XXXXXX").string();
+    const std::filesystem::path dir = mkdtemp(pattern.data());
+    std::ofstream(dir / "door.json") << R"({"prefab": {"name": "Door", "components": [{"type": "Animator",
+        "fields": {"controller": {"parameters": {"Open": "bool"},
+            "states": [{"name": "closed", "length": 1.0}, {"name": "open", "length": 1.0}],
+            "transitions": [{"from": "closed", "to": "open", "when": [{"param": "Open", "is": true}]}]}}}]}})";
+    auto cache = std::make_shared<ContentCache>();
+    auto animatorOf = [&](World& w) {
+        w.service<Content>().setRoot(dir);
+        w.service<Content>().shareCache(cache);
+        Result<Entity*> door = instantiatePrefab(w, "door.json");
+        EXPECT_TRUE(door.ok()) << door.error();
+        return door.ok() ? (*door)->getComponent<Animator>() : nullptr;
+    };
+    Animator* first = animatorOf(*world);
+    Animator* second = animatorOf(*world);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(&first->controller(), &second->controller());
+    first->setBool("Open", true);
+    frames(1);
+    EXPECT_EQ(first->currentStateInfo().name, "open");
+    EXPECT_EQ(second->currentStateInfo().name, "closed");
+
+    World next;
+    registerMediaTypes(next.types());
+    Animator* later = animatorOf(next);
+    ASSERT_TRUE(later);
+    EXPECT_EQ(&later->controller(), &first->controller());
+
+    // a table set in code is the animator's own
+    second->setController(first->controller());
+    EXPECT_NE(&second->controller(), &first->controller());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

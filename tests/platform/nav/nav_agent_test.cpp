@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/core/camera.h"
 #include "tests/platform/nav/nav_fixture.h"
 
 namespace sk::testing {
@@ -133,19 +134,32 @@ TEST_F(NavAgentTest, AnUnreachableDestinationLeadsToItsNearestReachablePointAndN
 }
 
 TEST_F(NavAgentTest, HeadOnAgentsPassWithoutOverlapping) {
+    // Far from the main camera the avoidance is coarser; the agents pass all the same.
     makeLevel(false);
-    NavAgent& a = agent({-6, 0, 0}, "A");
-    NavAgent& b = agent({6, 0, 0}, "B");
-    ASSERT_TRUE(a.setDestination({6, 0, 0}));
-    ASSERT_TRUE(b.setDestination({-6, 0, 0}));
+    for (std::optional<vec3> view : {std::optional<vec3>(), std::optional<vec3>(vec3(0, 2, 3)),
+                                     std::optional<vec3>(vec3(0, 2, 300))}) {
+        SCOPED_TRACE(view ? "camera at z " + std::to_string(view->z) : std::string("no camera"));
+        Entity& camera = world->createEntity("Camera");
+        if (view) {
+            camera.setTag("MainCamera");
+            camera.transform().setPosition(*view);
+            camera.addComponent<Camera>();
+        }
+        NavAgent& a = agent({-6, 0, 0}, "A");
+        NavAgent& b = agent({6, 0, 0}, "B");
+        ASSERT_TRUE(a.setDestination({6, 0, 0}));
+        ASSERT_TRUE(b.setDestination({-6, 0, 0}));
 
-    float closest = kInfinity;
-    int n = runUntil([&] { return !a.hasPath() && !b.hasPath(); }, 900,
-                     [&] { closest = std::min(closest, distance(pos(a), pos(b))); });
-    EXPECT_LT(n, 900);
-    EXPECT_GT(closest, a.radius);
-    EXPECT_LT(distance(pos(a), {6, 0, 0}), 0.5f);
-    EXPECT_LT(distance(pos(b), {-6, 0, 0}), 0.5f);
+        float closest = kInfinity;
+        int n = runUntil([&] { return !a.hasPath() && !b.hasPath(); }, 900,
+                         [&] { closest = std::min(closest, distance(pos(a), pos(b))); });
+        EXPECT_LT(n, 900);
+        EXPECT_GT(closest, a.radius);
+        EXPECT_LT(distance(pos(a), {6, 0, 0}), 0.5f);
+        EXPECT_LT(distance(pos(b), {-6, 0, 0}), 0.5f);
+        for (Entity* e : {&a.entity(), &b.entity(), &camera}) world->destroy(*e);
+        frames(1);
+    }
 }
 
 TEST_F(NavAgentTest, AgentsNeverStandInsideEachOther) {

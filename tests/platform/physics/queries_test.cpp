@@ -257,6 +257,32 @@ TEST_F(PhysicsTest, ResizedShapesAreHitAtTheirNewSize) {
     }
 }
 
+TEST_F(PhysicsTest, AColliderResizedInPlayShowsFromTheNextFrameAndAtOnceOnceItHasChanged) {
+    // Queries compare the fields only of colliders that joined this frame or changed in
+    // play before; the rest are compared once a frame, so a query does not grow with them.
+    SphereCollider& ball = sphere("Ball", {0, 0, 5}, 1);
+    box("Bystander", {20, 0, 5});
+    frames(1);
+    auto distanceAhead = [&] {
+        auto hit = physics().raycast({0, 0, 0}, kForward);
+        return hit ? hit->distance : 0.0f;
+    };
+    EXPECT_NEAR(distanceAhead(), 4, 1e-3);
+    ball.radius = 2;
+    EXPECT_NEAR(distanceAhead(), 4, 1e-3) << "not compared by a query yet";
+    frames(1);
+    EXPECT_NEAR(distanceAhead(), 3, 1e-3);
+    ball.radius = 0.5f;
+    EXPECT_NEAR(distanceAhead(), 4.5f, 1e-3) << "seen changing once: compared by every query";
+    // a move reads the fields again, whatever the collider did before
+    BoxCollider& door = box("Door", {0, 0, 50});
+    frames(1);
+    door.size = vec3(4);
+    door.transform().setPosition({0, 0, 5});
+    ball.transform().setPosition({0, 0, 50});
+    EXPECT_NEAR(distanceAhead(), 3, 1e-3);
+}
+
 TEST_F(PhysicsTest, OnlyEnabledCollidersOnActiveEntitiesAreHit) {
     BoxCollider& crate = box("Crate", {0, 0, 5});
     Entity& group = entity("Group", {0, 0, 0});

@@ -27,8 +27,8 @@ public:
 
     Values loadAll(Log&) override { return script_->disk; }
 
-    Status commit(const std::vector<PrefChange>& changes, bool durable, Log&) override {
-        script_->commits.push_back(changes);
+    Status commit(std::span<const PrefChange> changes, bool durable, Log&) override {
+        script_->commits.emplace_back(changes.begin(), changes.end());
         script_->durable.push_back(durable);
         if (script_->failures > 0) {
             --script_->failures;
@@ -190,8 +190,8 @@ TEST_F(PrefsStoreTest, ClosingCommitsWhatIsPendingDurably) {
 TEST_F(PrefsStoreTest, MemoryBackendKeepsWhatWasCommitted) {
     auto backend = makeMemoryPrefs();
     EXPECT_EQ(backend->describe(), "memory");
-    ASSERT_TRUE(backend->commit({{"a", 1}, {"b", std::string("x")}, {"c", 3}}, false, log));
-    ASSERT_TRUE(backend->commit({{"c", std::nullopt}, {"a", std::string("y")}}, true, log));
+    ASSERT_TRUE(backend->commit(std::vector<PrefChange>{{"a", 1}, {"b", std::string("x")}, {"c", 3}}, false, log));
+    ASSERT_TRUE(backend->commit(std::vector<PrefChange>{{"c", std::nullopt}, {"a", std::string("y")}}, true, log));
     EXPECT_EQ(backend->loadAll(log), (Values{{"a", std::string("y")}, {"b", std::string("x")}}));
 }
 

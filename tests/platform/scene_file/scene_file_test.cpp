@@ -483,5 +483,33 @@ TEST_F(WrittenContentTest, APrefabLinkedFromOutsideTheRootIsRefused) {
     }
 }
 
+// Worlds that share a content cache parse a file once, and again only when its text changed.
+TEST_F(WrittenContentTest, WorldsSharingACacheParseAFileOnceUntilItChanges) {
+    auto cache = std::make_shared<ContentCache>();
+    const fs::path crate = dir / "content" / "prefabs" / "crate.json";
+    auto nameInANewWorld = [&] {
+        World w;
+        registerTypes(w);
+        w.service<Content>().setRoot(dir / "content");
+        w.service<Content>().shareCache(cache);
+        Result<Entity*> made = instantiatePrefab(w, "prefabs/crate.json");
+        return made ? (*made)->name() : made.error();
+    };
+    write(crate, R"({"prefab": {"name": "Crate"}})");
+    EXPECT_EQ(nameInANewWorld(), "Crate");
+    Result<std::shared_ptr<ContentCache::File>> parsed = cache->parsed(crate, "crate");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(*parsed, *cache->parsed(crate, "crate")) << "the same text is parsed once";
+
+    write(crate, R"({"prefab": {"name": "Box"}})");
+    EXPECT_EQ(nameInANewWorld(), "Box");
+    EXPECT_NE(*parsed, *cache->parsed(crate, "crate"));
+
+    write(crate, R"({"prefab": {"name": )");
+    EXPECT_THAT(nameInANewWorld(), ::testing::HasSubstr("crate.json"));
+    write(crate, R"({"prefab": {"name": "Crate"}})");
+    EXPECT_EQ(nameInANewWorld(), "Crate") << "a broken file is not kept";
+}
+
 }  // namespace
 }  // namespace sk
