@@ -44,12 +44,12 @@ public:
         const fs::path shipped = content.root();
         dir_ = fs::temp_directory_path() /
                ("skirmish-kit-rig-" + std::to_string(::getpid()) + "-" + std::to_string(made++));
-        Result<const Json*> rig = content.prefab(kKitRig);
+        Result<const ContentCache::File*> rig = content.prefab(kKitRig);
         if (!rig) {
             status_ = rig.status();
             return;
         }
-        Json copy = **rig;
+        Json copy = (*rig)->doc;
         retype(copy["prefab"], types);
         fs::create_directories((dir_ / kKitRig).parent_path());
         std::ofstream(dir_ / kKitRig) << copy.dump();
