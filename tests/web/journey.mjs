@@ -103,17 +103,26 @@ try {
   check("the mission's picture is not flat", stats.colours > 200 && stats.deviation > 12,
         `${stats.colours} colours, brightness spread ${stats.deviation.toFixed(1)}`);
 
-  // the autopilot plays level 1 to its win panel; the store is written behind it
-  await page.goto(base + "#autopilot");
-  await page.reload();
-  await page.waitFor("the autopilot's win", async () => {
-    const s = await screen();
+  // the autopilot plays level 1 to its win panel, in a small page of the same site (the
+  // same IndexedDB) so that software rendering keeps up; the store is written behind it
+  const small = await browser.newPage({ width: 640, height: 360, mobile: true });
+  await small.goto(base + "#autopilot");
+  const smallScreen = async () => {
+    try {
+      return JSON.parse(await small.evaluate(
+        "typeof Module !== 'undefined' && Module.calledRun ? Module.UTF8ToString(Module._skirmish_screen()) : '{}'"));
+    } catch {
+      return {};
+    }
+  };
+  await small.waitFor("the autopilot's win", async () => {
+    const s = await smallScreen();
     return s.scene === "Obstacle Course Test" && item(s, "Next");
-  }, 240000, 500);
-  await page.waitFor("the store written to IndexedDB", async () => (await screen()).storeSynced > 0, 10000);
+  }, 400000, 500);
+  await small.waitFor("the store written to IndexedDB", async () => (await smallScreen()).storeSynced > 0, 10000);
   check("the autopilot wins level 1 in the page", true);
+  await browser.send("Target.closeTarget", { targetId: small.targetId });
 
-  await page.goto(base + "#");
   await page.reload();
   await page.waitFor("the menu after the reload", async () => (await screen()).scene === "Menu");
   await tapButton("Play");
