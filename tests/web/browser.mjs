@@ -157,6 +157,23 @@ export class Page {
     await this.touch("touchEnd", []);
   }
 
+  async key(type, code, key, keyCode) {
+    await this.send("Input.dispatchKeyEvent", { type, code, key, windowsVirtualKeyCode: keyCode, nativeVirtualKeyCode: keyCode });
+  }
+  async mouse(type, x, y, button = "left") {
+    await this.send("Input.dispatchMouseEvent", { type, x, y, button, buttons: type === "mousePressed" ? 1 : 0, clickCount: 1 });
+  }
+
+  // What the game's page shows (its _skirmish_screen()); {} while it is still loading.
+  async screen() {
+    try {
+      return JSON.parse(await this.evaluate(
+        "typeof Module !== 'undefined' && Module.calledRun ? Module.UTF8ToString(Module._skirmish_screen()) : '{}'"));
+    } catch {
+      return {};
+    }
+  }
+
   async screenshot() {
     const { data } = await this.send("Page.captureScreenshot", { format: "png" });
     return Buffer.from(data, "base64");

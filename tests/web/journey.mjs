@@ -1,7 +1,8 @@
 // The touch journey in headless Chromium: the page reaches the menu; fingers tap Play, a
 // mode and level 1, push the stick and fire; the mission's picture is not flat. Then the
 // autopilot wins level 1 on a reload (#autopilot), and a plain reload shows level 2
-// unlocked: the store came back from IndexedDB.
+// unlocked: the store came back from IndexedDB. Last, a page without touch: W walks and the
+// left mouse button fires.
 //
 //     node --experimental-websocket tests/web/journey.mjs BUILD_DIR [--shots DIR]
 import { writeFileSync } from "node:fs";
@@ -27,15 +28,7 @@ function check(what, ok, detail = "") {
 
 try {
   const page = await browser.newPage({ width: 1280, height: 720, mobile: true });
-  // What the page shows; {} while it is still loading (or reloading).
-  const screen = async () => {
-    try {
-      return JSON.parse(await page.evaluate(
-        "typeof Module !== 'undefined' && Module.calledRun ? Module.UTF8ToString(Module._skirmish_screen()) : '{}'"));
-    } catch {
-      return {};
-    }
-  };
+  const screen = () => page.screen();
   const item = (s, name) => (s.items ?? []).find((i) => i.name === name);
   const centre = (i) => ({ x: i.x + i.w / 2, y: i.y + i.h / 2 });
   // A full-screen ad waits for the player: a tap on its Close button.
@@ -107,14 +100,7 @@ try {
   // same IndexedDB) so that software rendering keeps up; the store is written behind it
   const small = await browser.newPage({ width: 640, height: 360, mobile: true });
   await small.goto(base + "#autopilot");
-  const smallScreen = async () => {
-    try {
-      return JSON.parse(await small.evaluate(
-        "typeof Module !== 'undefined' && Module.calledRun ? Module.UTF8ToString(Module._skirmish_screen()) : '{}'"));
-    } catch {
-      return {};
-    }
-  };
+  const smallScreen = () => small.screen();
   await small.waitFor("the autopilot's win", async () => {
     const s = await smallScreen();
     return s.scene === "Obstacle Course Test" && item(s, "Next");
@@ -129,6 +115,27 @@ try {
   await tapButton("M1");
   const two = await page.waitFor("level 2's button", async () => item(await screen(), "2"));
   check("after a reload level 2 is unlocked", two.interactable === true);
+
+  // keyboard and mouse, as on the desktop: W walks, the left button fires
+  const desk = await browser.newPage({ width: 960, height: 540 });
+  await desk.goto(base + "#level=1");
+  await desk.waitFor("level 1 with the keyboard", async () => {
+    const s = await desk.screen();
+    return s.scene === "Obstacle Course Test" && s.inMission && s.player ? s : null;
+  }, 90000);
+  await sleep(500);
+  const start = await desk.screen();
+  await desk.key("keyDown", "KeyW", "w", 87);
+  await sleep(1500);
+  await desk.key("keyUp", "KeyW", "w", 87);
+  await desk.mouse("mousePressed", 480, 270);
+  await sleep(600);
+  await desk.mouse("mouseReleased", 480, 270);
+  await sleep(300);
+  const end = await desk.screen();
+  check("W walks", Math.hypot(end.player[0] - start.player[0], end.player[2] - start.player[2]) > 0.5,
+        `from ${JSON.stringify(start.player)} to ${JSON.stringify(end.player)}`);
+  check("the left button fires", end.shots > start.shots, `${start.shots} -> ${end.shots} shots`);
   if (failed) console.log("the page said:\n  " + page.console.slice(-40).join("\n  "));
 } catch (e) {
   check("the journey", false, e.message);
