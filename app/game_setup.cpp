@@ -11,9 +11,7 @@
 #include "game/ads/register.h"
 #include "game/camera/register.h"
 #include "game/flow/register.h"
-#include "game/flow/statics.h"
 #include "game/npc/register.h"
-#include "game/npc/npc_attack.h"
 #include "platform/calendar/register_calendar.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
@@ -57,7 +55,7 @@ void registerGameTypes(TypeRegistry& types) {
     registerKitTypes(types);
     registerCalendarTypes(types);
     game::registerFlowTypes(types);
-    ::registerCameraTypes(types);
+    game::registerCameraTypes(types);
     game::registerAdsTypes(types);
     game::registerNpcTypes(types);
 }
@@ -168,46 +166,6 @@ Status bootGame(World& world, std::string_view scene) {
         world.step(1.0f / 60.0f);
     }
     return world.scenes().loadNow(scene);
-}
-
-} // namespace sk::app
-
-// ---- statics --------------------------------------------------------------------------------
-
-#include "game/flow/game_manager.h"
-#include "game/flow/kit_hooks.h"
-#include "game/flow/menu.h"
-#include "game/flow/ui_manager.h"
-
-namespace sk::app {
-
-namespace {
-template <class T>
-nlohmann::json refPath(const Ref<T>& r) {
-    if (!r) return nullptr;
-    return r->entity().path();
-}
-}  // namespace
-
-StaticsTable gameStatics() {
-    StaticsTable t;
-    t.add("GameManager.enemiesleft", [] { return game::GameManager::enemiesleft; });
-    t.add("GameManager.HeadSho", [] { return game::GameManager::HeadSho; });
-    t.add("GameManager.isFail", [] { return game::GameManager::isFail; });
-    t.add("GameManager.m_startTimer", [] { return game::GameManager::m_startTimer; });
-    t.add("uiManager.score", [] { return game::uiManager::score; });
-    t.add("Menu.inst", [] { return refPath(game::Menu::inst); });
-    t.add("Menu.levelnum", [] { return game::Menu::levelnum; });
-    t.add("Menu.cashavail", [] { return game::Menu::cashavail; });
-    t.add("Menu.Playergunindex", [] { return game::Menu::Playergunindex; });
-    t.add("ActiveWeapon.current", [] { return refPath(game::GameActiveWeapon::current); });
-    t.add("NPCAttack.kk", [] { return refPath(game::NPCAttack::kk); });
-    return t;
-}
-
-void resetGameStatics() {
-    game::resetFlowStatics();
-    game::NPCAttack::kk.reset();
 }
 
 } // namespace sk::app

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/statics.h"
+#include "game/progress/statics.h"
 #include "platform/core/status.h"
 #include "platform/core/world.h"
 
@@ -41,9 +41,11 @@ std::filesystem::path findContentRoot();
 
 void registerGameTypes(TypeRegistry& types);
 void registerGameMethods(World& world);
-StaticsTable gameStatics();
+// The game's shared statics by name (game/progress/statics.h), for scenario checks and the
+// run report.
+inline const game::Statics& gameStatics() { return game::statics(); }
 // Puts every shared static of the game back to its value at process start.
-void resetGameStatics();
+inline void resetGameStatics() { game::resetStatics(); }
 
 // A world ready to boot: types, methods, content root and build list, prefs.
 Result<std::unique_ptr<World>> makeGameWorld(const GameOptions& options);

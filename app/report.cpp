@@ -121,7 +121,7 @@ json storeEvents(const CaptureSink& log) {
 }  // namespace
 
 nlohmann::json makeReport(World& world, const CaptureSink& log, const std::vector<scenario::Failure>& failures,
-                          double realTime, const StaticsTable& statics) {
+                          double realTime, const game::Statics& statics) {
     json r;
     r["ok"] = failures.empty();
     json f = json::array();

@@ -9,13 +9,13 @@
 
 #include "app/autopilot/mission_result.h"
 #include "app/scenario/runner.h"
-#include "app/statics.h"
+#include "game/progress/statics.h"
 #include "platform/core/world.h"
 
 namespace sk::app {
 
 nlohmann::json makeReport(World& world, const CaptureSink& log, const std::vector<scenario::Failure>& failures,
-                          double realTime, const StaticsTable& statics);
+                          double realTime, const game::Statics& statics);
 
 // The autopilot's missions, in the order they were played, as the report's "missions".
 void addMissions(nlohmann::json& report, const std::vector<MissionResult>& missions);

@@ -10,6 +10,8 @@
 #include "app/scenario/grammar.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/ads/simulated_consent.h"
+#include "game/progress/keys.h"
+#include "platform/calendar/calendar.h"
 #include "platform/calendar/wall_clock.h"
 #include "platform/core/field_codecs.h"
 #include "platform/core/reflect.h"
@@ -129,8 +131,31 @@ std::vector<std::string> dispatcherNames(World& world) {
     return out;
 }
 
+// The calendar keeps its two keys in the game's store, so a scenario may name them too.
+bool storedKey(std::string_view key) {
+    return game::progressKey(key) || key == kLastRewardKey || key == kLastRewardTimeKey;
+}
+
+// The keys a mistyped one may have meant: the single keys as they are, a composed key with
+// the number or weapon name the word was written with.
+std::vector<std::string> storedKeysNear(const std::string& word) {
+    std::vector<std::string> out{kLastRewardKey, kLastRewardTimeKey};
+    const std::size_t digits = word.size() - (word.find_last_not_of("0123456789") + 1);
+    for (const game::ProgressKey& k : game::progressKeys()) {
+        const std::string name(k.name);
+        switch (k.form) {
+        case game::KeyForm::Single: out.push_back(name); break;
+        case game::KeyForm::LevelNumber: out.push_back(name + (digits ? word.substr(word.size() - digits) : "1")); break;
+        case game::KeyForm::WeaponName:
+            if (word.size() > name.size()) out.push_back(word.substr(0, word.size() - name.size()) + name);
+            break;
+        }
+    }
+    return out;
+}
+
 // One word that names something of the game.
-Status checkName(World& world, const StaticsTable& statics, const Command& c, const scenario::Slot& slot,
+Status checkName(World& world, const game::Statics& statics, const Command& c, const scenario::Slot& slot,
                  const std::string& word) {
     switch (slot.game) {
     case GameName::None: return {};
@@ -146,6 +171,9 @@ Status checkName(World& world, const StaticsTable& statics, const Command& c, co
     case GameName::Static:
         if (statics.find(word)) return {};
         return Status::error(unknown(c, "no shared static named", word, statics.names()));
+    case GameName::PrefKey:
+        if (storedKey(word)) return {};
+        return Status::error(unknown(c, "no key of the progress store named", word, storedKeysNear(word)));
     case GameName::Dispatcher: {
         std::vector<std::string> known = dispatcherNames(world);
         if (std::find(known.begin(), known.end(), word) != known.end()) return {};
@@ -183,7 +211,7 @@ Status checkName(World& world, const StaticsTable& statics, const Command& c, co
 }  // namespace
 
 Status ScenarioHost::checkNames(World& world, const scenario::Scenario& s) {
-    const StaticsTable statics = gameStatics();
+    const game::Statics& statics = gameStatics();
     for (const Command& c : s.commands)
         for (std::size_t i = 0; i < c.args.size() && i < c.slots.size(); ++i)
             if (Status st = checkName(world, statics, c, *c.slots[i], c.args[i]); !st) return st;
@@ -461,10 +489,9 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
     }
     case Verb::ExpectStatic: {
         const std::string name = c.word("NAME"), want = c.word("VALUE");
-        const StaticsTable statics = gameStatics();
-        const auto* read = statics.find(name);
-        if (!read) fail(failures, c, name + " = " + want, "no such static");
-        else if (Json v = (*read)(); !sameValue(v, want)) fail(failures, c, name + " = " + want, shown(v));
+        const game::StaticEntry* entry = gameStatics().find(name);
+        if (!entry) fail(failures, c, name + " = " + want, "no such static");
+        else if (Json v = entry->read(); !sameValue(v, want)) fail(failures, c, name + " = " + want, shown(v));
         return;
     }
     case Verb::ExpectAd: {

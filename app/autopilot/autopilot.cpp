@@ -112,9 +112,7 @@ void Autopilot::missionOver(World& world, game::GameManager& gm, bool won) {
         r.level = gm.levelnum + 1;
         r.won = won;
         r.timeLeft = gm.m_leftTime;
-        r.kills = gm.levelnum >= 0 && gm.levelnum < static_cast<int>(gm.KillCount.size())
-                      ? gm.KillCount[static_cast<std::size_t>(gm.levelnum)] - game::GameManager::enemiesleft
-                      : 0;
+        r.kills = gm.killsOfLevel();
         r.headshots = game::GameManager::HeadSho;
         r.missionCash = game::uiManager::score;
         r.totalCash = world.prefs().getInt("Cash");

@@ -23,7 +23,6 @@ namespace sk::app {
 
 namespace {
 
-constexpr float kDegrees = 57.29577951f;
 // Soldiers of this side fight with the player; every other side shoots at it.
 constexpr int kPlayerSide = 1;
 // Number keys 1 to 6 take the weapon in that slot.
@@ -65,7 +64,7 @@ template <class Visit>
 void ringSpots(NavSystem& nav, vec3 around, std::initializer_list<float> radii, int perRing, float snap, Visit visit) {
     for (float radius : radii) {
         for (int i = 0; i < perRing; ++i) {
-            float a = static_cast<float>(i) * (360.0f / static_cast<float>(perRing)) / kDegrees;
+            float a = glm::radians(static_cast<float>(i) * (360.0f / static_cast<float>(perRing)));
             if (auto spot = nav.samplePosition(around + vec3(std::cos(a), 0, std::sin(a)) * radius, snap)) visit(*spot);
         }
     }
@@ -472,7 +471,7 @@ void Fighter::aim(World& world, const Player& p, const SeenEnemy* target, vec3 m
     float now = world.clock().time();
 
     // move axes are the body's, and the body faces the view's heading
-    float h = p.look->heading / kDegrees;
+    float h = glm::radians(p.look->heading);
     vec3 fwd(std::sin(h), 0, std::cos(h));
     vec3 right(std::cos(h), 0, -std::sin(h));
     float mx = glm::dot(moveDir, right), my = glm::dot(moveDir, fwd);
@@ -499,14 +498,14 @@ void Fighter::aim(World& world, const Player& p, const SeenEnemy* target, vec3 m
     }
     float lx = 0, ly = 0;
     if (glm::length(look) > 1e-3f) {
-        float yaw = std::atan2(look.x, look.z) * kDegrees;
-        float pitch = std::atan2(look.y, glm::length(flat(look))) * kDegrees;
+        float yaw = glm::degrees(std::atan2(look.x, look.z));
+        float pitch = glm::degrees(std::atan2(look.y, glm::length(flat(look))));
         if (!inSight && !(target && !farWalk)) pitch = 0;
         // steer by the crosshair, where the view really points: recoil and the bob of the
         // walk swing it off the mouse's own heading
         vec3 view = p.camera->transform().forward();
-        float viewYaw = std::atan2(view.x, view.z) * kDegrees;
-        float viewPitch = std::atan2(view.y, glm::length(flat(view))) * kDegrees;
+        float viewYaw = glm::degrees(std::atan2(view.x, view.z));
+        float viewPitch = glm::degrees(std::atan2(view.y, glm::length(flat(view))));
         float dyaw = wrap180(yaw - viewYaw);
         float dpitch = pitch - viewPitch;
         float dt = world.clock().unscaledDeltaTime() > 0 ? world.clock().unscaledDeltaTime() : 1.0f / 60;
@@ -556,7 +555,7 @@ float Fighter::reach(const Player& p, float markHalfWidth) const {
     if (!p.weapon) return 300.0f;
     // the cone a round may stray in, about the crosshair
     float cone = p.controller && p.controller->zoomed ? p.weapon->aimSpread : p.weapon->spread;
-    float within = cone > 0 ? markHalfWidth / std::tan(cone / kDegrees) : kInfinity;
+    float within = cone > 0 ? markHalfWidth / std::tan(glm::radians(cone)) : kInfinity;
     return std::min(within, p.weapon->range);
 }
 

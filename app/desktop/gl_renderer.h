@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/desktop/model.h"
-#include "app/desktop/png.h"
+#include "app/png/png.h"
 #include "app/desktop/scene_view.h"
 #include "app/desktop/view_math.h"
 

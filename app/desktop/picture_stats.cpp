@@ -1,6 +1,7 @@
 #include "app/desktop/picture_stats.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace sk::desktop {
@@ -21,6 +22,19 @@ int distinctColours(const Picture& p, Region r) {
             }
         }
     return count;
+}
+
+Status checkScreenshot(const std::string& path, int width, int height) {
+    auto pic = readPng(path);
+    if (!pic) return pic.status();
+    if (pic->width != width || pic->height != height)
+        return Status::error(path + " is " + std::to_string(pic->width) + "x" + std::to_string(pic->height) +
+                             ", the window is " + std::to_string(width) + "x" + std::to_string(height));
+    const int n = pic->channels;
+    const std::uint8_t* first = pic->pixels.data();
+    for (std::size_t i = n; i < pic->pixels.size(); i += n)
+        if (std::memcmp(first, &pic->pixels[i], static_cast<std::size_t>(n)) != 0) return {};
+    return Status::error(path + " is one flat colour");
 }
 
 }  // namespace sk::desktop

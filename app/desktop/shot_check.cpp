@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/desktop/picture_stats.h"
-#include "app/desktop/png.h"
 
 int main(int argc, char** argv) {
     auto usage = [&] {
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (minColours > 0) {
-        auto picture = sk::desktop::readPng(argv[1]);
+        auto picture = sk::readPng(argv[1]);
         if (!picture) {
             std::fprintf(stderr, "%s\n", picture.error().c_str());
             return 1;

@@ -4,7 +4,7 @@
 #include "app/autopilot/autoplay.h"
 #include "app/game_setup.h"
 #include "app/map/map_picture.h"
-#include "app/map/png_writer.h"
+#include "app/png/png.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
 
@@ -70,7 +70,7 @@ int runMap(const MapOptions& options, std::FILE* out, std::FILE* err) {
         std::fprintf(err, "skirmish map: level %d: %s\n", options.level, canvas.error().c_str());
         return 2;
     }
-    if (Status w = writePng(options.out, canvas->width(), canvas->height(), canvas->pixels()); !w) {
+    if (Status w = writePng(options.out, Picture{canvas->width(), canvas->height(), 4, canvas->pixels()}); !w) {
         std::fprintf(err, "skirmish map: %s\n", w.message().c_str());
         return 2;
     }

@@ -99,6 +99,7 @@ std::vector<Form> makeForms() {
     const Slot seconds = number("SECONDS", "the time", 0, kDaySeconds);
     const Slot stored = withRange(integer("N", "a stored value", kInt32Min, kInt32Max), "a 32-bit whole number");
     const Slot typeField = gameName("TYPE.FIELD", "the field", GameName::TypeField);
+    const Slot storedKey = gameName("KEY", "the key", GameName::PrefKey);
     std::vector<std::string> axes = firstWords(kInputAxes);
     for (std::string_view touch : kTouchAxes) axes.emplace_back(touch);
     Slot frameCount = integer("N", "the frame count", 0, kDaySeconds * 60);
@@ -113,8 +114,8 @@ std::vector<Form> makeForms() {
          "the seed of the run's random numbers (`--seed` stands in front of it)"},
         {Verb::Fps, "fps", {integer("N", "frames per second", 1, kMostFps)}, Phase::BeforeBoot,
          "frames per second of real time (60 unless given)"},
-        {Verb::Pref, "pref", {text("KEY", "the key"), stored}, Phase::Anywhere, "set a stored integer"},
-        {Verb::PrefText, "pref-text", {text("KEY", "the key"), text("TEXT", "the text")}, Phase::Anywhere,
+        {Verb::Pref, "pref", {storedKey, stored}, Phase::Anywhere, "set a stored integer"},
+        {Verb::PrefText, "pref-text", {storedKey, text("TEXT", "the text")}, Phase::Anywhere,
          "set a stored text"},
         {Verb::AdsFill, "ads", {choice("the network", {"primary", "secondary", "app-open"}), onOff("the fill")},
          Phase::Anywhere,
@@ -197,7 +198,7 @@ std::vector<Form> makeForms() {
          "the application-state notifier reports it"},
         {Verb::ExpectScene, "expect", {lit("scene"), text("NAME", "the scene")},
          Phase::AfterBoot, "the active scene"},
-        {Verb::ExpectPref, "expect", {lit("pref"), text("KEY", "the key"), stored}, Phase::AfterBoot,
+        {Verb::ExpectPref, "expect", {lit("pref"), storedKey, stored}, Phase::AfterBoot,
          "a stored integer (an absent key reads 0, as the game reads it)"},
         {Verb::ExpectText, "expect", {lit("text"), typeField, text("TEXT", "the text")}, Phase::AfterBoot,
          "the text of the label that field holds"},
@@ -277,6 +278,7 @@ std::string schema(const Slot& s) {
         case GameName::TypeOperation: return "an operation registered for buttons on that type";
         case GameName::Static: return "a shared static";
         case GameName::Dispatcher: return "an operation a button may be bound to";
+        case GameName::PrefKey: return "a key the game keeps in the progress store";
         case GameName::None: break;
         }
         return {};

@@ -34,6 +34,7 @@ enum class GameName : std::uint8_t {
     TypeOperation,  // TYPE.OPERATION: an operation registered for buttons on that type
     Static,         // a shared static, "GameManager.HeadSho"
     Dispatcher,     // an operation some button may be bound to, "Menu_Function"
+    PrefKey,        // a key the game keeps in the progress store, "Cash", "LevelUnlocked7"
 };
 
 struct Slot {

@@ -26,6 +26,8 @@ struct ADManager::InitHandOver {
     }
 };
 
+const StaticsEntries ADManager::statics_{{"ADManager._instance", _instance}};
+
 ADManager::ADManager() = default;
 ADManager::~ADManager() = default;
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "game/progress/statics.h"
 #include "platform/ads/app_state.h"
 #include "platform/ads/primary_network.h"
 #include "platform/ads/secondary_network.h"
@@ -163,10 +164,18 @@ private:
     void RequestBanner();
     void OnBannerError(const std::string& message);
 
-    // load completions of the primary network
-    void OnInterstitialLoaded(std::shared_ptr<sk::ads::InterstitialAd> ad, const std::optional<sk::ads::AdError>& error);
-    void OnRewardedLoaded(std::shared_ptr<sk::ads::RewardedAd> ad, const std::optional<sk::ads::AdError>& error);
-    void OnAppOpenLoaded(std::shared_ptr<sk::ads::AppOpenAd> ad, const std::optional<sk::ads::AdError>& error);
+    // The primary network's three full-screen kinds load and complete alike; a kind's row
+    // says what differs (its handle, ad unit and log lines).
+    template <class Ad>
+    struct FullScreenKind;
+    static const FullScreenKind<sk::ads::InterstitialAd> kInterstitial;
+    static const FullScreenKind<sk::ads::RewardedAd> kRewarded;
+    static const FullScreenKind<sk::ads::AppOpenAd> kAppOpen;
+    template <class Ad>
+    void LoadFullScreenAd(const FullScreenKind<Ad>& kind);
+    template <class Ad>
+    void OnFullScreenLoaded(const FullScreenKind<Ad>& kind, std::shared_ptr<Ad> ad,
+                            const std::optional<sk::ads::AdError>& error);
     void RegisterAppOpenEvents(sk::ads::AppOpenAd& ad);
 
     // the secondary network's placements
@@ -174,6 +183,8 @@ private:
     void LoadRewarded();
 
     inline static sk::Ref<ADManager> _instance;
+    // _instance in the one registry of statics; only this class reaches it.
+    static const StaticsEntries statics_;
 
     std::shared_ptr<sk::ads::BannerView> bannerSmartTop, bannerBottomLeftSmall, bannerBottomRightSmall,
         bannerTopRightLarge, bannerTopLeftLarge, bannerBottomRightLarge, bannerBottomLeftLarge, bannerTopLeftSmall,

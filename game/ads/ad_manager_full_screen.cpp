@@ -3,6 +3,7 @@
 #include "platform/core/compat.h"
 
 #include "game/ads/ad_manager.h"
+#include "game/progress/keys.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/world.h"
 
@@ -30,81 +31,78 @@ std::string numberText(double value) {
 
 // ---- loads ---------------------------------------------------------------------------------
 
-void ADManager::LoadInterstitialAd() {
-    if (interstitialAd) {
-        interstitialAd->destroy();
-        interstitialAd.reset();
-    }
-    world().log().info("Loading the interstitial ad.");
-    ++loadsInFlight_;
-    AdRequest request = AdRequestBuilder().addKeyword(requestKeyword).build();
-    networks().primary().loadInterstitial(
-        interstitialID, request,
-        [self = sk::Ref<ADManager>(this)](std::shared_ptr<InterstitialAd> ad, std::optional<AdError> error) {
-            if (self) self->OnInterstitialLoaded(std::move(ad), error);
-        });
+namespace {
+
+// The network's call for each kind. Interstitial and rewarded requests carry the one
+// keyword; the app-open request carries none and asks for landscape.
+void requestLoad(PrimaryAdNetwork& network, const std::string& adUnit, const std::string& keyword,
+                 LoadCompletion<InterstitialAd> done) {
+    network.loadInterstitial(adUnit, AdRequestBuilder().addKeyword(keyword).build(), std::move(done));
+}
+void requestLoad(PrimaryAdNetwork& network, const std::string& adUnit, const std::string& keyword,
+                 LoadCompletion<RewardedAd> done) {
+    network.loadRewarded(adUnit, AdRequestBuilder().addKeyword(keyword).build(), std::move(done));
+}
+void requestLoad(PrimaryAdNetwork& network, const std::string& adUnit, const std::string& /*no keyword*/,
+                 LoadCompletion<AppOpenAd> done) {
+    network.loadAppOpen(adUnit, ScreenOrientation::Landscape, AdRequestBuilder().build(), std::move(done));
 }
 
-void ADManager::LoadRewardedAd() {
-    if (rewardedAd) {
-        rewardedAd->destroy();
-        rewardedAd.reset();
-    }
-    world().log().info("Loading the rewarded ad.");
-    ++loadsInFlight_;
-    AdRequest request = AdRequestBuilder().addKeyword(requestKeyword).build();
-    networks().primary().loadRewarded(
-        rewardedVideoID, request,
-        [self = sk::Ref<ADManager>(this)](std::shared_ptr<RewardedAd> ad, std::optional<AdError> error) {
-            if (self) self->OnRewardedLoaded(std::move(ad), error);
-        });
-}
+}  // namespace
 
-void ADManager::LoadAppOpenAd() {
-    if (appOpenAd) {
-        appOpenAd->destroy();
-        appOpenAd.reset();
+template <class Ad>
+struct ADManager::FullScreenKind {
+    std::shared_ptr<Ad> ADManager::*handle;
+    std::string ADManager::*adUnit;
+    const char* loading;  // information line as the load starts
+    const char* failed;   // error line of a failed load, before the error's text
+    const char* loaded;   // information line of a load that delivered, before the response's text
+    void (ADManager::*onHeld)(Ad& ad) = nullptr;  // what a newly held ad gets
+};
+
+const ADManager::FullScreenKind<InterstitialAd> ADManager::kInterstitial{
+    &ADManager::interstitialAd, &ADManager::interstitialID, "Loading the interstitial ad.",
+    "interstitial ad failed to load an ad with error : ", "Interstitial ad loaded with response : "};
+const ADManager::FullScreenKind<RewardedAd> ADManager::kRewarded{
+    &ADManager::rewardedAd, &ADManager::rewardedVideoID, "Loading the rewarded ad.",
+    "Rewarded ad failed to load an ad with error : ", "Rewarded ad loaded with response : "};
+const ADManager::FullScreenKind<AppOpenAd> ADManager::kAppOpen{
+    &ADManager::appOpenAd, &ADManager::openAdID, "Loading the app open ad.",
+    "app open ad failed to load an ad with error : ", "App open ad loaded with response : ",
+    &ADManager::RegisterAppOpenEvents};
+
+template <class Ad>
+void ADManager::LoadFullScreenAd(const FullScreenKind<Ad>& kind) {
+    if (std::shared_ptr<Ad>& held = this->*kind.handle) {
+        held->destroy();
+        held.reset();
     }
-    world().log().info("Loading the app open ad.");
+    world().log().info(kind.loading);
     ++loadsInFlight_;
-    networks().primary().loadAppOpen(
-        openAdID, ScreenOrientation::Landscape, AdRequestBuilder().build(),
-        [self = sk::Ref<ADManager>(this)](std::shared_ptr<AppOpenAd> ad, std::optional<AdError> error) {
-            if (self) self->OnAppOpenLoaded(std::move(ad), error);
-        });
+    requestLoad(networks().primary(), this->*kind.adUnit, requestKeyword,
+                [self = sk::Ref<ADManager>(this), &kind](std::shared_ptr<Ad> ad, std::optional<AdError> error) {
+                    if (self) self->OnFullScreenLoaded(kind, std::move(ad), error);
+                });
 }
 
 // A completion stores its ad even when a later load is in flight: the last to arrive wins.
-void ADManager::OnInterstitialLoaded(std::shared_ptr<InterstitialAd> ad, const std::optional<AdError>& error) {
+template <class Ad>
+void ADManager::OnFullScreenLoaded(const FullScreenKind<Ad>& kind, std::shared_ptr<Ad> ad,
+                                   const std::optional<AdError>& error) {
     --loadsInFlight_;
     if (!ad || error) {
-        world().log().error("interstitial ad failed to load an ad with error : " + errorText(error));
+        world().log().error(kind.failed + errorText(error));
         return;
     }
-    world().log().info("Interstitial ad loaded with response : " + responseText(*ad));
-    interstitialAd = std::move(ad);
+    world().log().info(kind.loaded + responseText(*ad));
+    std::shared_ptr<Ad>& held = this->*kind.handle;
+    held = std::move(ad);
+    if (kind.onHeld) (this->*kind.onHeld)(*held);
 }
 
-void ADManager::OnRewardedLoaded(std::shared_ptr<RewardedAd> ad, const std::optional<AdError>& error) {
-    --loadsInFlight_;
-    if (!ad || error) {
-        world().log().error("Rewarded ad failed to load an ad with error : " + errorText(error));
-        return;
-    }
-    world().log().info("Rewarded ad loaded with response : " + responseText(*ad));
-    rewardedAd = std::move(ad);
-}
-
-void ADManager::OnAppOpenLoaded(std::shared_ptr<AppOpenAd> ad, const std::optional<AdError>& error) {
-    --loadsInFlight_;
-    if (!ad || error) {
-        world().log().error("app open ad failed to load an ad with error : " + errorText(error));
-        return;
-    }
-    world().log().info("App open ad loaded with response : " + responseText(*ad));
-    appOpenAd = std::move(ad);
-    RegisterAppOpenEvents(*appOpenAd);
-}
+void ADManager::LoadInterstitialAd() { LoadFullScreenAd(kInterstitial); }
+void ADManager::LoadRewardedAd() { LoadFullScreenAd(kRewarded); }
+void ADManager::LoadAppOpenAd() { LoadFullScreenAd(kAppOpen); }
 
 void ADManager::RegisterAppOpenEvents(AppOpenAd& ad) {
     // The log outlives every ad: the networks are world services, torn down before it.
@@ -125,7 +123,7 @@ void ADManager::RegisterAppOpenEvents(AppOpenAd& ad) {
 // ---- shows ---------------------------------------------------------------------------------
 
 void ADManager::ShowPrimaryInterstitial() {
-    if (world().prefs().getInt("RemoveAD", 0) != 0) return;
+    if (world().prefs().getInt(keys::RemoveAD, 0) != 0) return;
     if (interstitialAd && interstitialAd->canShowAd()) {
         interstitialAd->show();
         return;

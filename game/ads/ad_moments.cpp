@@ -1,7 +1,7 @@
 #include "game/ads/ad_moments.h"
 
 #include "game/ads/ad_manager.h"
-#include "game/flow/progress.h"
+#include "game/progress/keys.h"
 #include "platform/core/prefs.h"
 #include "platform/core/reflect.h"
 #include "platform/core/world.h"
@@ -43,11 +43,13 @@ void CornerBannerMoment::onEnable() {
 }
 
 void CornerBannerMoment::onDisable() {
-    withManager(*this, "hiding banners", [](ADManager& ads) {
-        ads.HideBannerTopLeftSmall();
-        ads.HideBannerTopRightSmall();
-        ads.HideBannerBottomRightLarge();
-    });
+    // Without a manager no banner of it is up, so there is nothing to hide and nothing to
+    // say: the manager goes before the HUD when the game shuts down.
+    if (ADManager* ads = ADManager::Instance(world()).get()) {
+        ads->HideBannerTopLeftSmall();
+        ads->HideBannerTopRightSmall();
+        ads->HideBannerBottomRightLarge();
+    }
 }
 
 void OnLoading::onEnable() { startRoutine(Waitting()); }

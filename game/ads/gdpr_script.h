@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "game/progress/statics.h"
 #include "platform/ads/consent.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
@@ -46,5 +47,7 @@ private:
 
     std::shared_ptr<sk::ads::ConsentForm> _consentForm;
 };
+
+inline const StaticsEntries kGDPRScriptStatics{{"GDPRScript.inst", GDPRScript::inst}};
 
 }  // namespace game

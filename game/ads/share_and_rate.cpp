@@ -1,8 +1,7 @@
 #include "game/ads/share_and_rate.h"
 
 #include "game/ads/ad_manager.h"
-#include "game/flow/menu.h"
-#include "game/flow/progress.h"
+#include "game/progress/cash.h"
 #include "platform/core/world.h"
 #include "platform/device/android_bridge.h"
 #include "platform/device/application.h"
@@ -45,7 +44,7 @@ void ShareAndRate::SocialLink(const std::string& link) {
 sk::Routine ShareAndRate::RewardedVideoDone() {
     co_await sk::waitReal(5.0f);
     addCash(world(), 100, "social link");
-    Menu::refreshCash(world().prefs());  // reads "Cash" back into cashavail and the menu's label
+    world().service<CashChanged>().announce();  // the menu shows the new balance
     setPanel(CashAssigned, "CashAssigned", true);
     co_await sk::nextFrame();
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "game/progress/statics.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -68,5 +69,7 @@ private:
 
     std::string subject = "Amazing Game Enjoy It";
 };
+
+inline const StaticsEntries kShareAndRateStatics{{"ShareAndRate.inst", ShareAndRate::inst}};
 
 }  // namespace game

@@ -25,6 +25,8 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 
+namespace game {
+
 using namespace sk;
 
 float CameraControl::ClampAngle(float angle, float min, float max) {
@@ -313,3 +315,5 @@ void CameraControl::landingStage() {
 Transform& CameraControl::viewPivot() const {
     return *mainCameraTransform->parent();
 }
+
+}  // namespace game

@@ -3,10 +3,10 @@
 // either the eye view (bob, roll, lean, landing dip) or a shoulder camera that orbits,
 // zooms and keeps clear of walls. One per player, on the main camera of the rig.
 //
-// The fields the kit reads and writes (thirdPersonActive, rotating, zoomDistance...) live
-// in sk::CameraRigLink, so the kit never has to know about the game. Everything is listed
-// below in the rig's own order; the base-held ones are marked "(link)" at their place,
-// and describe() lists all of them in that order.
+// The fields the kit reads and writes (thirdPersonActive, rotating, zoomDistance...) are
+// inherited from sk::CameraRigLink, which says which and why. Below, what the scene sets
+// comes first and the rig's own state is private; describe() lists every field in the
+// rig's own order, the order of its data.
 //
 // Transforms the rig works on: the main camera, its parent (the view pivot), our own
 // transform (first-person roll and bob angles) and the player's (the anchor).
@@ -36,128 +36,43 @@ class WeaponInventory;
 class WorldRecenter;
 }  // namespace sk
 
+namespace game {
+
 struct CameraControlAccess;  // tests reach the private state through this
 
 class CameraControl : public sk::CameraRigLink {
 public:
+    // Parts of the rig the scene links.
     sk::Ref<sk::Entity> gun;  // the weapon inventory reads it when it starts
     sk::Ref<sk::Entity> playerObj;
     sk::Ref<sk::Entity> weaponObj;  // taken from the player controller at set-up
-private:
-    sk::Ref<sk::Transform> myTransform;
-public:
     sk::Ref<sk::PlayerMotor> FPSWalkerComponent;
-private:
-    sk::Ref<sk::IronSights> IronsightsComponent;
-public:
     sk::Ref<sk::MouseLook> MouseLookComponent;
-private:
-    sk::Ref<sk::WorldRecenter> WorldRecenterComponent;  // optional
-public:
     sk::Ref<sk::PlayerController> FPSPlayerComponent;
-private:
-    sk::Ref<sk::InputMapper> InputComponent;
-public:
     sk::Ref<sk::GunSway> GunSwayComponent;
     sk::Ref<sk::CameraWeaponAnimator> CamWeapAnimsComponent;
-private:
-    sk::Ref<sk::LegacyAnimation> AnimationComponent;
-    sk::Ref<sk::Animator> AnimatorComponent;
-    sk::Ref<sk::WeaponInventory> PlayerWeaponsComponent;
-    sk::Ref<sk::ActiveWeapon> CurrentWeaponBehaviorComponent;  // refreshed every frame
-public:
-    // (link) PlayerCharacterObj, PlayerCharacterComponent, constantLooking, CameraAnglesAnim
+    sk::Ref<sk::Transform> mainCameraTransform;
+
+    // Following the player and the eye view.
     sk::vec3 bobAngles{0};
-private:
-    sk::quat tempCamAngles{0, 0, 0, 0};
-    float deltaAmt = 0;
-    float returnSpeedAmt = 4;
-    bool landState = false;
-    float landStartTime = 0;
-    float landTime = 0.35f;
-    float landAmt = 1;
-    float landValue = 0;
-    float gunDown = 0;
-public:
     float dampOriginX = 0;
     float dampOriginY = 0;
     bool allowThirdPerson = true;
     bool allowFirstPerson = true;
-    // (link) thirdPersonActive
-private:
-    sk::vec3 dampVel{0};
-public:
     float camSmoothSpeed = 0.075f;
-    // (link) lerpSpeedAmt
-private:
-    sk::Ref<sk::Transform> playerObjTransform;
-public:
-    sk::Ref<sk::Transform> mainCameraTransform;
-    // (link) movingTime, targetPos
-private:
-    sk::vec3 targetPos2{0};
-public:
-    // (link) camPos, tempLerpPos
-private:
-    float rollAmt = 0;
-    float lookRollAmt = 0;
-public:
+    float fpZoomHeadHeight = 1.27f;
+
+    // The shoulder camera.
     float horizontalRotateSpeed = 5;
     float verticalRotateSpeed = 5;
     sk::vec2 offset{0};
-private:
-    sk::vec2 offsetAmt{0};
-public:
     float minZoom = 1.45f;
     float maxZoom = 10;
-private:
-    float vertical = 0;
-    float horizontal = 0;
-public:
     float verticalMin = -25;
     float verticalMax = 85;
-private:
-    bool angleState = false;
-    bool tpState = false;
-public:
-    // (link) tpPressTime
-private:
-    bool tpPressState = true;
-public:
-    // (link) rotating
-private:
-    bool idleRotating = false;
-    bool rotated = false;
-public:
-    // (link) zoomDistance
-private:
-    float previousZoomDist = 0;
-    bool zoomState = false;
-public:
     float sphereSizeTpCol = 0.3f;
     float rayTestPadding = -0.5f;
-private:
-    float smoothedDistance = 0;
-    float targetDistance = 0;
-public:
-    // (link) currentDistance
-private:
-    sk::RaycastHit hit;
-    sk::vec3 direction{0};
-    sk::quat camRotation{0, 0, 0, 0};
-    bool tpSwitching = false;
-    bool tpScopeState = false;
-public:
-    float fpZoomHeadHeight = 1.27f;
     float tpModeSwitchZoomDist = 0.65f;
-private:
-    float distanceVelocity = 0;
-    float dampVelocity = 0;
-    float dampOrg = 0;
-    float stancePos = 0;
-    float stancePosAmt = 0;
-public:
-    // (link) viewUnderwater
     sk::LayerMask clipMask;
 
     // The remainder of angle / 360 with the sign of angle, then clamped. No wrap into
@@ -176,6 +91,56 @@ public:
 
 private:
     friend struct CameraControlAccess;
+
+    // Parts the rig finds at set-up.
+    sk::Ref<sk::Transform> myTransform;
+    sk::Ref<sk::Transform> playerObjTransform;
+    sk::Ref<sk::IronSights> IronsightsComponent;
+    sk::Ref<sk::WorldRecenter> WorldRecenterComponent;  // optional
+    sk::Ref<sk::InputMapper> InputComponent;
+    sk::Ref<sk::LegacyAnimation> AnimationComponent;
+    sk::Ref<sk::Animator> AnimatorComponent;
+    sk::Ref<sk::WeaponInventory> PlayerWeaponsComponent;
+    sk::Ref<sk::ActiveWeapon> CurrentWeaponBehaviorComponent;  // refreshed every frame
+
+    // Following, the eye view's roll and bob, the landing dip and stance.
+    sk::quat tempCamAngles{0, 0, 0, 0};
+    float deltaAmt = 0;
+    float returnSpeedAmt = 4;
+    bool landState = false;
+    float landStartTime = 0;
+    float landTime = 0.35f;
+    float landAmt = 1;
+    float landValue = 0;
+    float gunDown = 0;
+    sk::vec3 dampVel{0};
+    sk::vec3 targetPos2{0};
+    float rollAmt = 0;
+    float lookRollAmt = 0;
+    float dampVelocity = 0;
+    float dampOrg = 0;
+    float stancePos = 0;
+    float stancePosAmt = 0;
+
+    // The shoulder camera's orbit, zoom and wall clearance.
+    sk::vec2 offsetAmt{0};
+    float vertical = 0;
+    float horizontal = 0;
+    bool angleState = false;
+    bool tpState = false;
+    bool tpPressState = true;
+    bool idleRotating = false;
+    bool rotated = false;
+    float previousZoomDist = 0;
+    bool zoomState = false;
+    float smoothedDistance = 0;
+    float targetDistance = 0;
+    sk::RaycastHit hit;
+    sk::vec3 direction{0};
+    sk::quat camRotation{0, 0, 0, 0};
+    bool tpSwitching = false;
+    bool tpScopeState = false;
+    float distanceVelocity = 0;
 
     // Obstacle correction for the shoulder camera: 0 when nothing that counts is hit,
     // else at most rayTestPadding.
@@ -311,3 +276,9 @@ void CameraControl::describe(sk::FieldTable<T>& t) {
         .field("viewUnderwater", &T::viewUnderwater)
         .field("clipMask", &T::clipMask);
 }
+
+}  // namespace game
+
+// The benchmarks still name the rig unqualified; they move to game::CameraControl with
+// their fixture.
+using CameraControl = game::CameraControl;

@@ -12,6 +12,8 @@
 #include "platform/kit/mouse_look.h"
 #include "platform/kit/player_motor.h"
 
+namespace game {
+
 using namespace sk;
 
 void CameraControl::firstPersonBranch() {
@@ -109,3 +111,5 @@ void CameraControl::viewAngles() {
     tempCamAngles = eulerToQuat({pitch, heading, roll});
     myTransform->setLocalRotation(tempCamAngles);
 }
+
+}  // namespace game

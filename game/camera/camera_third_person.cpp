@@ -16,6 +16,8 @@
 #include "platform/kit/player_motor.h"
 #include "platform/kit/weapon_inventory.h"
 
+namespace game {
+
 using namespace sk;
 
 namespace {
@@ -185,3 +187,5 @@ void CameraControl::placeThirdPerson() {
     placed->setPosition(camPos + direction * (currentDistance + smoothedDistance) +
                         playerObjTransform->up() * offsetAmt.y);
 }
+
+}  // namespace game

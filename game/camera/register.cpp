@@ -17,6 +17,10 @@
 #include "platform/media/legacy_animation.h"
 #include "platform/physics/layer_mask_codec.h"
 
+namespace game {
+
 void registerCameraTypes(sk::TypeRegistry& types) {
     types.add<CameraControl>("CameraControl");
 }
+
+}  // namespace game

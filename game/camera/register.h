@@ -6,4 +6,8 @@ namespace sk {
 class TypeRegistry;
 }
 
+namespace game {
+
 void registerCameraTypes(sk::TypeRegistry& types);
+
+}  // namespace game

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/progress/statics.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -105,6 +106,10 @@ public:
             .field("TrollyLink", &T::TrollyLink);
     }
 
+    // The kills of the level being played: its KillCount entry less the enemies left, as
+    // the end panels show them (0, and an error logged, when the list has no such entry).
+    int killsOfLevel() const;
+
 private:
     bool levelSwitchedOn = false;  // set-up found the chosen level's content
     bool failurePaid = false;      // stands in for an active Failed_Panel when the scene has none
@@ -113,12 +118,19 @@ private:
     void reportMissingScenery();
     void stopForPanel(sk::Entity* panel);
     std::int64_t missionReward() const;
-    int killsOfLevel() const;
     void openLink(const std::string& url);
 };
 
 // The countdown's "0 0" pattern: two digit places with a space between them (4 reads
 // "0 4", 45 reads "4 5"); a value past 99 puts its extra digits in front.
 std::string formatTwoPlaces(int value);
+
+// The mission's shared state in the one registry of statics.
+inline const StaticsEntries kGameManagerStatics{
+    {"GameManager.enemiesleft", GameManager::enemiesleft},
+    {"GameManager.HeadSho", GameManager::HeadSho},
+    {"GameManager.isFail", GameManager::isFail},
+    {"GameManager.m_startTimer", GameManager::m_startTimer},
+};
 
 }  // namespace game

@@ -4,6 +4,7 @@
 // data names these types in place of the kit's own.
 
 #include "game/flow/game_event.h"
+#include "game/progress/statics.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 #include "platform/kit/active_weapon.h"
@@ -96,5 +97,7 @@ public:
         t.field("ammo_add", &T::ammo_add);
     }
 };
+
+inline const StaticsEntries kActiveWeaponStatics{{"ActiveWeapon.current", GameActiveWeapon::current}};
 
 }  // namespace game

@@ -41,6 +41,8 @@ void Menu::refreshCash(sk::PrefsStore& prefs) {
 
 void Menu::onCreate() {
     if (!inst) inst = this;
+    // cash paid away from the menu's own buttons (a social-link visit) shows here too
+    world().service<CashChanged>().listen(*this, [&prefs = world().prefs()] { refreshCash(prefs); });
     world().service<sk::AudioSystem>().setPaused(false);
     world().clock().setTimeScale(1);
     const std::vector<std::string> weapons = namesOf(GunSel), levels = namesOf(LevelsArray);

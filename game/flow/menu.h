@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/progress/statics.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -124,6 +125,13 @@ private:
     void showOwnership(int p);
     bool owned(int p) const;
     std::string weaponKey(int p) const;
+};
+
+inline const StaticsEntries kMenuStatics{
+    {"Menu.inst", Menu::inst},
+    {"Menu.levelnum", Menu::levelnum},
+    {"Menu.cashavail", Menu::cashavail},
+    {"Menu.Playergunindex", Menu::Playergunindex},
 };
 
 // An entity name read as a decimal number ("14"), or nothing when it is not one.

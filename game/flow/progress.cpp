@@ -3,32 +3,9 @@
 #include <algorithm>
 #include <limits>
 
-#include "platform/core/log.h"
 #include "platform/core/prefs.h"
-#include "platform/core/world.h"
 
 namespace game {
-
-namespace keys {
-std::string levelUnlocked(std::int64_t levelNumber) { return "LevelUnlocked" + std::to_string(levelNumber); }
-std::string levelUnlocked(std::string_view buttonName) { return "LevelUnlocked" + std::string(buttonName); }
-std::string weaponUnlock(std::string_view displayName) { return std::string(displayName) + "IsUnLock"; }
-}  // namespace keys
-
-std::int32_t addCash(sk::PrefsStore& prefs, std::int64_t amount) {
-    constexpr std::int64_t lo = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int64_t hi = std::numeric_limits<std::int32_t>::max();
-    std::int64_t sum = std::clamp<std::int64_t>(std::int64_t{prefs.getInt(keys::Cash)} + amount, lo, hi);
-    prefs.setInt(keys::Cash, static_cast<std::int32_t>(sum));
-    return static_cast<std::int32_t>(sum);
-}
-
-std::int32_t addCash(sk::World& world, std::int64_t amount, std::string_view reason) {
-    std::int32_t balance = addCash(world.prefs(), amount);
-    world.log().info("Cash " + std::string(amount < 0 ? "" : "+") + std::to_string(amount) + " (" + std::string(reason) +
-                     ") = " + std::to_string(balance));
-    return balance;
-}
 
 namespace {
 void seedIfAbsent(sk::PrefsStore& prefs, std::string_view key, std::int32_t value) {

@@ -2,6 +2,7 @@
 // The mission's cash label. It owns the mission cash, `uiManager::score`, which starts
 // at 0 with every gameplay scene and is raised by kills and cash pickups.
 
+#include "game/progress/statics.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
@@ -26,5 +27,7 @@ public:
         t.field("text", &T::text);
     }
 };
+
+inline const StaticsEntries kUiManagerStatics{{"uiManager.score", uiManager::score}};
 
 }  // namespace game

@@ -4,10 +4,9 @@
 // in timed shot cycles, and (allies) takes the player's orders. All behaviour runs as
 // routines owned by this component.
 //
-// The fields the kit reads and writes (target, factionNum, orderedMove...) live in
-// sk::NpcAgent, so the kit never has to know about the game. Everything is listed below
-// in the soldier's own order; the base-held ones are marked "(link)" at their place, and
-// describe() lists all of them in that order.
+// The fields the kit reads and writes (target, factionNum, orderedMove...) are inherited
+// from sk::NpcAgent, which says which and why; the rest are declared here. describe()
+// lists all of them in the soldier's own order, the order of its data.
 //
 // The routines, by concern:
 //   ai_startup.cpp     enable, before first frame, SpawnNPC, movement and animation primitives
@@ -45,7 +44,6 @@ namespace game {
 class AI : public sk::NpcAgent {
 public:
     // References.
-    // (link) spawned
     sk::Ref<sk::Entity> playerObj;
     sk::Ref<sk::Transform> playerTransform;
     sk::Ref<sk::Entity> NPCMgrObj;
@@ -56,7 +54,6 @@ public:
     sk::Ref<sk::ActiveWeapon> WeaponBehaviorComponent;
     sk::Ref<sk::DamageReceiver> TargetCharacterDamageComponent;
     sk::Ref<sk::DamageReceiver> CharacterDamageComponent;
-    // (link) NPCSpawnerComponent, NPCRegistryComponent, TargetAIComponent, agent
     std::vector<sk::Ref<sk::Collider>> colliders;
     bool collisionState = false;
     sk::Ref<sk::LegacyAnimation> AnimationComponent;
@@ -78,16 +75,12 @@ public:
     float yawAmt = 0;
 
     // Faction and relations.
-    // (link) factionNum, ignoreFriendlyFire, playerAttacked, attackedTime
     sk::Ref<sk::Transform> myTransform;
     sk::vec3 upVec = sk::kUp;
 
     // Route and orders.
-    // (link) huntPlayer
     bool patrolOnce = false;
-    // (link) walkOnPatrol
     sk::Ref<sk::Transform> curWayPoint;
-    // (link) waypointGroup, firstWaypoint, standWatch, followPlayer, followOnUse, leadPlayer, orderedMove
     bool playerFollow = false;
     bool animInit = false;
     bool animInitialized = false;
@@ -104,7 +97,6 @@ public:
     sk::ClipRef stayFx2;
     sk::ClipRef followFx1;
     sk::ClipRef followFx2;
-    // (link) moveToFx1, moveToFx2
     sk::ClipRef jokeFx;
     sk::ClipRef jokeFx2;
     int jokeActivate = 33;
@@ -119,7 +111,6 @@ public:
     std::vector<sk::ClipRef> alertSnds;
     float alertVol = 0.7f;
     bool alertTaunt = false;
-    // (link) vocalFx
     sk::Ref<sk::AudioSource> footstepsFx;
     std::vector<sk::ClipRef> footSteps;
     float footStepVol = 0.5f;
@@ -134,13 +125,10 @@ public:
     float listenRange = 30;
     float shotDuration = 0;
     float shootAnimSpeed = 1;
-    // (link) attackRangeAmt, sneakRangeMod
     float shootAngle = 3;
     float delayShootTime = 0.35f;
     float randShotDelay = 0.75f;
-    // (link) eyeHeight
     bool drawDebugGizmos = false;
-    // (link) target
     bool targetVisible = false;
     float lastVisibleTime = 0;
     sk::vec3 targetPos{0};
@@ -155,16 +143,11 @@ public:
     std::vector<sk::RaycastHit> hits;  // point, normal and distance only, as is attackHit
     bool sightBlocked = false;
     bool playerIsBehind = false;
-    // (link) targetEyeHeight
     bool pursueTarget = false;
-    // (link) lastVisibleTargetPosition
     float timeout = 0;
-    // (link) heardPlayer
     bool heardTarget = false;
-    // (link) damaged
     bool damagedState = false;
     float lastDamageTime = 0;
-    // (link) searchMask
     sk::RaycastHit attackHit;
 
     // Public operations.

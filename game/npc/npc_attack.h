@@ -2,6 +2,7 @@
 // The game's attack unit: the kit's unit plus one published for the whole process, so that
 // a pointing device in the scene can set off enemy fire (see LaserPointer).
 
+#include "game/progress/statics.h"
 #include "platform/core/object.h"
 #include "platform/core/reflect.h"
 #include "platform/kit/npc_attack.h"
@@ -20,5 +21,7 @@ public:
         sk::NpcAttack::describe(t);
     }
 };
+
+inline const StaticsEntries kNPCAttackStatics{{"NPCAttack.kk", NPCAttack::kk}};
 
 }  // namespace game

@@ -89,10 +89,10 @@ void DamageReceiver::removeFromCount() {
     if (corpseMaker) {
         Transform& t = body.transform();
         if (Entity* corpse = corpseMaker(world(), t.position(), t.rotation())) {
-            if (corpse->compareTag("Finish")) {
+            if (!countedTag.empty() && corpse->compareTag(countedTag)) {
                 // A tagged corpse would keep the mission waiting for an enemy that is gone.
                 world().log().warning("Damage receiver " + entity().path() + ": corpse " + corpse->path() +
-                                      " was tagged \"Finish\"; untagged it");
+                                      " was tagged \"" + countedTag + "\"; untagged it");
                 corpse->setTag("Untagged");
             }
             world().destroy(body);

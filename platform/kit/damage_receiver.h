@@ -2,7 +2,7 @@
 // A character's hit points and death. Each hit a living soldier takes may turn it toward
 // its attacker; at 0 hit points it dies: it leaves the registry (and its spawner), its nav
 // agent and routines stop, and the soldier stops counting as an enemy (switched off, or
-// swapped for a corpse that carries no "Finish" tag).
+// swapped for a corpse that never carries the counted tag).
 //
 // The game extends two moments: onHitPointsReduced runs inside applyDamage right after
 // the hit points drop (before the kit's death), and die() is virtual.
@@ -31,6 +31,9 @@ public:
     std::string deadReplacementPrefab;  // a corpse prefab to leave behind
     PrefabFactory deadReplacement;      // set from code, it wins over the prefab file
     float retargetBelow = 0.65f;    // fraction of initial hit points under which hits retarget
+    // The tag of a soldier the game still counts as an enemy to beat; a corpse that carries
+    // it is untagged. The kit has no such tag of its own: the game's soldier data sets it.
+    std::string countedTag;
 
     bool dead() const { return hitPoints <= 0; }
 
@@ -43,6 +46,7 @@ public:
         t.field("AIComponent", &T::AIComponent);
         t.field("deadReplacementPrefab", &T::deadReplacementPrefab);
         t.field("retargetBelow", &T::retargetBelow);
+        t.field("countedTag", &T::countedTag);
     }
 
     void start() override;

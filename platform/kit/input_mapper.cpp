@@ -58,7 +58,11 @@ void KeyStateInput::setKey(std::string_view key, bool down) {
     else if (key == "D") right_ = v;
     else if (key == "S") back_ = v;
     else if (key == "W") fwd_ = v;
-    if (auto b = bindings_.find(key); b != bindings_.end()) held_[static_cast<int>(b->second)] += down ? 1 : -1;
+    if (auto b = bindings_.find(key); b != bindings_.end()) {
+        const int i = static_cast<int>(b->second);
+        held_[i] += down ? 1 : -1;
+        if (down) tapped_[i] = true;
+    }
 }
 
 void KeyStateInput::addMouseDelta(float dx, float dy) {
@@ -80,6 +84,7 @@ float KeyStateInput::axis(Axis a) const {
 
 void KeyStateInput::consumed() {
     mouseX_ = mouseY_ = scroll_ = 0;
+    tapped_.fill(false);
 }
 
 void InputMapper::sample() {

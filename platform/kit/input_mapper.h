@@ -83,7 +83,12 @@ public:
     void addMouseDelta(float dx, float dy);
     void addScroll(float steps) { scroll_ += steps; }
 
-    bool held(Action a) const override { return held_[static_cast<int>(a)] > 0; }
+    // A key pressed and let go between two samples still reads as held for one frame: a
+    // quick tap on a slow frame is a press, not nothing.
+    bool held(Action a) const override {
+        const int i = static_cast<int>(a);
+        return held_[i] > 0 || tapped_[i];
+    }
     float axis(Axis a) const override;
     void consumed() override;
 
@@ -91,6 +96,7 @@ private:
     std::map<std::string, Action, std::less<>> bindings_;
     std::map<std::string, bool, std::less<>> down_;
     std::array<int, kActionCount> held_{};
+    std::array<bool, kActionCount> tapped_{};  // went down since the last sample
     float left_ = 0, right_ = 0, back_ = 0, fwd_ = 0;
     float mouseX_ = 0, mouseY_ = 0, scroll_ = 0;
 };

@@ -1,8 +1,21 @@
 #pragma once
-// What the kit needs of a soldier agent. The game's soldier derives from this and so
-// inherits the fields under the names its own data uses; the registry, the damage
-// receiver, the attack unit, the spawner and the player controller read and write them
-// here and call the few operations below. Defaults are the soldier's own.
+// The soldier contract: what the kit needs of a soldier agent. The game's soldier derives
+// from it, so these fields keep the names the soldier's own data uses (PascalCase ones
+// included); the kit cannot see the game, and this is the one place that says which of
+// the soldier's fields it holds and why:
+//
+//   spawn       spawned .. routeOffset      the spawner sets them before the first enable;
+//                                           the damage receiver tells the spawner of a death
+//   faction     factionNum .. damaged       the damage receiver's friendly-fire and
+//                                           retarget rules; the registry's target search
+//   orders      followPlayer .. orderedMove the registry's move orders, the player's use key
+//   target      target .. attackRangeAmt    the registry's search and hearing, the attack
+//                                           unit's aim, the player motor's "am I hunted"
+//                                           (and the map picture's ranges)
+//   voice       moveToFx1 .. vocalFx        the registry's move order answers with them
+//   links       NPCRegistryComponent, agent the soldier's own parts, which the kit calls
+//
+// Everything else of the soldier is the game's alone. Defaults are the soldier's own.
 
 #include "platform/core/component.h"
 #include "platform/core/math.h"
@@ -21,7 +34,7 @@ class WaypointGroup;
 
 class NpcAgent : public Component {
 public:
-    // Set by the spawner before the soldier's first enable.
+    // Spawn: set by the spawner before the soldier's first enable.
     bool spawned = false;
     Ref<NpcSpawner> NPCSpawnerComponent;
     bool huntPlayer = false;
@@ -57,7 +70,7 @@ public:
     LayerMask searchMask;
     float attackRangeAmt = 30;
 
-    // Voice: the registry's move order answers with these.
+    // Voice.
     ClipRef moveToFx1;
     ClipRef moveToFx2;
     Ref<AudioSource> vocalFx;

@@ -46,6 +46,8 @@ def content_files():
         files[path] = prefabs.pickup_prefab(tag)
     files[prefabs.DOOR_PREFAB] = prefabs.door_prefab()
     files[prefabs.AD_MANAGER_PREFAB] = prefabs.ad_manager_prefab()
+    files[scenes.PLAYER_PREFAB] = scenes.player_prefab()
+    files[scenes.CAMERA_RIG_PREFAB] = scenes.camera_rig_prefab()
     files["clips.json"] = clips.clip_list()
     built = {
         "Splash": scenes.splash_scene(), "Loading Ads": scenes.loading_ads_scene(), "Menu": scenes.menu_scene(),

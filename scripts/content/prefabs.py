@@ -5,6 +5,10 @@ from clips import ALERTS, MISSION_MUSIC, PICKUP_SOUNDS, TAUNTS, WEAPON_KEYS, foo
 from content_common import (LAYER_IGNORE_RAYCAST, LAYER_SOLDIER, LAYER_COVER, SOLDIER_SEARCH_MASK, audio,
                             comp, entity, r2, state_table, vec)
 
+# The tag the mission controller counts its enemies by; the kit is told it through the
+# damage receiver, so that no corpse carries it.
+ENEMY_TAG = "Finish"
+
 # ---- weapons ----------------------------------------------------------------------------
 
 # Shop position k is inventory slot k. Prices rise from free to one that takes several
@@ -98,7 +102,7 @@ def soldier_prefab():
         comp("AudioSource", {"playOnAwake": False, "spatialBlend": 1}),
         comp("NPCAttack", {"fireSound": "npc_rifle_fire", "reloadSound": "npc_rifle_reload",
                             "impactSound": "bullet_impact"}),
-        comp("CharacterDamage", {"hitPoints": 100, "scorepoint": 50}),
+        comp("CharacterDamage", {"hitPoints": 100, "scorepoint": 50, "countedTag": ENEMY_TAG}),
         comp("Rigidbody", {"isKinematic": True, "mass": 80}),
     ]
     mark = entity("HeadShotMark", active=False, position=(0, 0.3, 0))
@@ -114,7 +118,7 @@ def soldier_prefab():
                         comp("BodyPartDamage", {"damageMultiplier": 0.6})],
                position=(0, 0.44, 0), layer=LAYER_SOLDIER),
     ]
-    return {"prefab": entity("Soldier", comps, children=parts, tag="Finish", layer=LAYER_SOLDIER)}
+    return {"prefab": entity("Soldier", comps, children=parts, tag=ENEMY_TAG, layer=LAYER_SOLDIER)}
 
 
 def reinforcement_prefab():

@@ -298,32 +298,49 @@ def camera_state_table():
     return state_table({}, [{"name": "still", "length": 1.0, "loop": True}], [])
 
 
-def player_rig():
-    player = entity("Player_FPS", [
+# The player and its camera rig are shipped prefabs, so that tests build the player the
+# game has. The two stand side by side at the scene's root; the links between them (and to
+# the HUD) are the scene's overrides, since a prefab reaches only its own entities.
+PLAYER_PREFAB = "prefabs/player.json"
+CAMERA_RIG_PREFAB = "prefabs/camera_rig.json"
+PREFAB_WEAPONS = "Main Camera/Weapons"  # from the camera rig's root
+
+
+def player_prefab():
+    return {"prefab": entity("Player_FPS", [
         comp("CapsuleCollider", {"radius": 0.4, "height": 2}),
         comp("InputMapper"),
-        comp("PlayerMotor", {"leanObj": "Player_FPS/Lean Point",
+        comp("PlayerMotor", {"leanObj": "Lean Point",
                              "clipMask": (1 << LAYER_DEFAULT) | (1 << LAYER_COVER) | (1 << LAYER_PROPS)}),
-        comp("GamePlayerController", {"weaponObj": WEAPONS_PATH, "cash_bonus": 25, "dieSound": "player_die",
-                                      "painSound": "player_pain", "Healthimage": "Canvas/HUD/Health Bar"}),
+        comp("GamePlayerController", {"cash_bonus": 25, "dieSound": "player_die", "painSound": "player_pain"}),
         comp("IronSights"),
-        comp("PlayerBody", {"bodyModel": "Player_FPS/Body"}),
+        comp("PlayerBody", {"bodyModel": "Body"}),
         comp("WorldRecenter", {"threshold": 1000}),
         comp("AudioSource", {"playOnAwake": False}),
     ], children=[entity("Lean Point", position=(0, 0.6, 0)), entity("Body", active=False, position=(0, -1, 0))],
-        tag="Player", layer=LAYER_PLAYER, position=(0, 1, 0))
+        tag="Player", layer=LAYER_PLAYER, position=(0, 1, 0))}
+
+
+def camera_rig_prefab():
     weapons = entity("Weapons", [comp("GunSway"), comp("GameWeaponInventory", {
-        "weaponOrder": [WEAPONS_PATH + "/" + w["display"] for w in WEAPONS]})],
+        "weaponOrder": [PREFAB_WEAPONS + "/" + w["display"] for w in WEAPONS]})],
         children=[instance(w["prefab"], name=w["display"]) for w in WEAPONS])
     camera = entity("Main Camera", [
         comp("Camera", {"fieldOfView": 60}),
         comp("Animator", {"controller": camera_state_table()}),
-        comp("CameraControl", {"playerObj": "Player_FPS", "gun": WEAPONS_PATH, "offset": vec(0.45, 0.9),
+        comp("CameraControl", {"gun": PREFAB_WEAPONS, "offset": vec(0.45, 0.9),
                                "clipMask": (1 << LAYER_DEFAULT) | (1 << LAYER_COVER) | (1 << LAYER_PROPS)}),
     ], children=[weapons], tag="MainCamera")
-    pivot = entity("Camera Rig", [comp("MouseLook"), comp("CameraWeaponAnimator")], children=[camera],
-                   position=(0, 1.8, 0))
-    return [player, pivot]
+    return {"prefab": entity("Camera Rig", [comp("MouseLook"), comp("CameraWeaponAnimator")], children=[camera],
+                             position=(0, 1.8, 0))}
+
+
+def player_rig():
+    return [
+        instance(PLAYER_PREFAB, overrides={"": {"GamePlayerController": {
+            "weaponObj": WEAPONS_PATH, "Healthimage": "Canvas/HUD/Health Bar"}}}),
+        instance(CAMERA_RIG_PREFAB, overrides={"Main Camera": {"CameraControl": {"playerObj": "Player_FPS"}}}),
+    ]
 
 
 def hud_label(name, text, anchor, offset=(0, 0), font=24, colour=WHITE, extra=None, size=(220, 36)):

@@ -1,14 +1,20 @@
 #pragma once
-// The player as the kit's scenes build it, for the tests of the kit and of the game's
-// camera: the body (capsule, scripted input, motor, controller, iron sights, a lean point),
-// the camera rig (mouse look and the camera-and-weapon animator), the main camera with the
-// camera link the caller chooses, and the weapons entity under it (inventory, gun sway, a
-// rifle and, if asked, a pistol). The body stands with its feet at `feet`, facing +z.
+// The player rig of fixtures, built one of two ways:
+//
+// - loadShippedPlayer: the player as the game ships it, prefabs/player.json (capsule,
+//   input, motor, the game's controller, iron sights, body model, recentre, voice) and
+//   prefabs/camera_rig.json (mouse look, the camera-and-weapon animator, the main camera
+//   with the game's CameraControl, the game's inventory over the six shop weapons), linked
+//   as the gameplay scene links them. The autopilot's and the map's fixture play with it.
+// - buildPlayerRig: the kit's rig in code, the shape of prefabs/kit/player_rig.json, for
+//   the kit's, the camera's and the weapon view's tests, which put their own camera link,
+//   controller and inventory in it and depend on its plain settings.
 
 #include <functional>
 #include <memory>
 
 #include "platform/core/math.h"
+#include "platform/core/status.h"
 #include "platform/core/world.h"
 
 namespace sk {
@@ -56,6 +62,14 @@ struct PlayerRigParts {
     int playerLayer = 0;
 };
 
+// The body stands with its feet at `feet`, facing +z; a rifle and, if asked, a pistol.
 PlayerRig buildPlayerRig(World& world, vec3 feet, const PlayerRigParts& parts);
+
+// The world reads prefabs from the shipped content/ and knows its clips, as the game does.
+Status useShippedContent(World& world);
+// Both prefabs under `parent` (the scene's root when null), the body where the prefab puts
+// it, its input scripted through `keys`. `rifle` is the inventory's first weapon. The world
+// must know the game's types (app::registerGameTypes) and read the shipped content.
+Result<PlayerRig> loadShippedPlayer(World& world, Transform* parent = nullptr);
 
 } // namespace sk::testing

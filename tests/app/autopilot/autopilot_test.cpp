@@ -4,7 +4,7 @@
 
 #include "app/autopilot/autopilot.h"
 #include "game/flow/game_manager.h"
-#include "game/flow/statics.h"
+#include "game/progress/statics.h"
 #include "platform/core/scene.h"
 #include "platform/kit/player_controller.h"
 #include "tests/app/autopilot/game_fixture.h"
@@ -18,8 +18,8 @@ using sk::app::AutopilotPlan;
 
 class AutopilotTest : public sk::testing::WorldTest {
 protected:
-    AutopilotTest() { game::resetFlowStatics(); }
-    ~AutopilotTest() override { game::resetFlowStatics(); }
+    AutopilotTest() { game::resetStatics(); }
+    ~AutopilotTest() override { game::resetStatics(); }
 
     void boot(const GameLayout& layout) {
         setUpGame(*world, layout);
@@ -99,7 +99,7 @@ TEST_F(AutopilotTest, GivesUpWithTheReasonWhenItCannotGoOn) {
     for (const Case& c : {Case{"locked", 5, {}, 0, "level 5 is locked"},
                           Case{"lost", 1, tooShort, 3, "level 1 lost 3 times"}}) {
         SCOPED_TRACE(c.name);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         boot(c.layout);
         AutopilotPlan plan;
@@ -115,7 +115,8 @@ TEST_F(AutopilotTest, GivesUpWithTheReasonWhenItCannotGoOn) {
 
 // Fights lost to careless play, each to be won on the first try. Two tough soldiers across
 // an open square that come and fire hard from close by fall in time only to shots the
-// crosshair really puts on the head or chest. A reinforcement, out of the mission's count,
+// crosshair really puts on the head or chest (the shipped pistol's sixty rounds hold little
+// more than their hit points). A reinforcement, out of the mission's count,
 // runs at the player's back while the counted soldier is a long walk off: it has to be
 // turned on and shot.
 TEST_F(AutopilotTest, WinsHardFightsOnTheFirstTry) {
@@ -127,7 +128,7 @@ TEST_F(AutopilotTest, WinsHardFightsOnTheFirstTry) {
     LevelLayout& sq = square.levels[1];
     sq.floor = 80;
     sq.enemies = {{-6, 0, 25}, {6, 0, 25}};
-    sq.enemyHitPoints = 1000;
+    sq.enemyHitPoints = 600;
     sq.enemyDamage = 12;
     GameLayout hunted;
     LevelLayout& hu = hunted.levels[1];
@@ -137,7 +138,7 @@ TEST_F(AutopilotTest, WinsHardFightsOnTheFirstTry) {
     hu.enemyDamage = 20;
     for (const Case& c : {Case{"square", square}, Case{"hunted", hunted}}) {
         SCOPED_TRACE(c.name);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         boot(c.layout);
         Autopilot pilot;

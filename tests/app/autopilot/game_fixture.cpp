@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/game_setup.h"
 #include "game/ads/ad_manager.h"
 #include "game/ads/register.h"
 #include "game/camera/camera_control.h"
@@ -17,6 +18,7 @@
 #include "game/npc/register.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_file.h"
 #include "platform/kit/cam_weap_anims.h"
 #include "platform/kit/gun_sway.h"
 #include "platform/kit/input_mapper.h"
@@ -35,7 +37,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
 #include "tests/game/flow/menu_scene.h"
-#include "tests/support/soldier_animator.h"
+#include "tests/support/player_rig.h"
 
 namespace autotest {
 
@@ -58,36 +60,20 @@ Entity& box(World& w, const std::string& name, Transform* parent, const Box& b) 
     return e;
 }
 
-void soldier(World& w, Transform* level, vec3 feet, const LevelLayout& layout, int index, bool hunter = false) {
-    Entity& e = w.createEntity((hunter ? "Hunter" : "Soldier") + std::to_string(index), level);
-    if (!hunter) e.setTag("Finish");
-    e.transform().setPositionAndRotation(feet, eulerToQuat({0, 180, 0}));
-    e.addComponent<Rigidbody>().isKinematic = true;
-    e.addComponent<NavAgent>();
-    e.addComponent<Animator>().setController(sk::testing::soldierAnimatorController());
-    e.addComponent<game::NPCAttack>().damage = layout.enemyDamage;
-    auto& receiver = e.addComponent<game::CharacterDamage>();
-    receiver.scorepoint = layout.scorepoint;
-    receiver.hitPoints = layout.enemyHitPoints;
-
-    Entity& body = w.createEntity("Body", &e.transform());
-    body.transform().setLocalPosition({0, 1.2f, 0});
-    body.addComponent<BoxCollider>().size = vec3(0.6f, 0.7f, 0.4f);
-    body.addComponent<game::BodyPartDamage>();
-    Entity& legs = w.createEntity("Legs", &e.transform());
-    legs.transform().setLocalPosition({0, 0.43f, 0});
-    legs.addComponent<BoxCollider>().size = vec3(0.5f, 0.85f, 0.3f);
-    legs.addComponent<game::BodyPartDamage>().damageMultiplier = 0.6f;
-    Entity& head = w.createEntity("Head", &e.transform());
-    head.transform().setLocalPosition({0, 1.7f, 0});
-    head.addComponent<SphereCollider>().radius = 0.15f;
-    auto& headPart = head.addComponent<game::BodyPartDamage>();
-    headPart.damageMultiplier = 3;
-    headPart.headshotSound = clip(w, "HeadshotSound");
-
-    auto& ai = e.addComponent<game::AI>();
-    ai.factionNum = 2;
-    ai.huntPlayer = hunter;
+// The shipped soldier, set as a level's data sets it. A hunter is out of the mission's count
+// and runs at the player, as a reinforcement does.
+Status soldier(World& w, Transform* level, vec3 feet, const LevelLayout& layout, int index, bool hunter = false) {
+    Result<Entity*> made = instantiatePrefab(w, "prefabs/soldier.json", level, feet, eulerToQuat({0, 180, 0}));
+    if (!made) return made.status();
+    Entity& e = **made;
+    e.setName((hunter ? "Hunter" : "Soldier") + std::to_string(index));
+    if (hunter) e.setTag("Untagged");
+    e.getComponent<game::NPCAttack>()->damage = layout.enemyDamage;
+    auto* receiver = e.getComponent<game::CharacterDamage>();
+    receiver->scorepoint = layout.scorepoint;
+    receiver->hitPoints = layout.enemyHitPoints;
+    e.getComponent<game::AI>()->huntPlayer = hunter;
+    return {};
 }
 
 Entity& pickup(World& w, Transform* level, const Pickup& p) {
@@ -110,9 +96,10 @@ Entity& level(World& w, Transform* root, int number, const LevelLayout& layout) 
     start.setTag("StartingPoint");
     start.transform().setLocalPosition(layout.start);
     start.transform().setLocalEulerAngles({0, layout.startYaw, 0});
-    for (std::size_t i = 0; i < layout.enemies.size(); ++i) soldier(w, &lv.transform(), layout.enemies[i], layout, int(i));
+    for (std::size_t i = 0; i < layout.enemies.size(); ++i)
+        EXPECT_TRUE(soldier(w, &lv.transform(), layout.enemies[i], layout, int(i)));
     for (std::size_t i = 0; i < layout.hunters.size(); ++i)
-        soldier(w, &lv.transform(), layout.hunters[i], layout, int(i), true);
+        EXPECT_TRUE(soldier(w, &lv.transform(), layout.hunters[i], layout, int(i), true));
     for (const Pickup& p : layout.pickups) pickup(w, &lv.transform(), p);
     return lv;
 }
@@ -127,52 +114,6 @@ void gameButton(World& w, Entity& gm, Transform* parent, const std::string& key)
     binding.arg = ButtonBinding::Arg::String;
     binding.text = key;
     b.onClick.push_back(binding);
-}
-
-Entity& playerRig(World& w) {
-    Entity& rig = w.createEntity("Player_FPS");
-    rig.setActive(false);
-    Entity& player = w.createEntity("Player", &rig.transform());
-    player.setTag("Player");
-    player.transform().setLocalPosition({0, 1, 0});
-    auto& capsule = player.addComponent<CapsuleCollider>();
-    capsule.radius = 0.4f;
-    capsule.height = 2;
-    player.addComponent<InputMapper>();
-    auto& motor = player.addComponent<PlayerMotor>();
-    motor.rootObj = &rig;
-    auto& controller = player.addComponent<game::GamePlayerController>();
-    controller.reloadSceneAfterFade = false;
-    controller.cash_bonus = 25;
-    player.addComponent<IronSights>();
-    Entity& lean = w.createEntity("Lean Point", &player.transform());
-    lean.transform().setLocalPosition({0, 0.8f, 0});
-    motor.leanObj = &lean.transform();
-
-    Entity& pivot = w.createEntity("Camera Rig", &rig.transform());
-    pivot.transform().setLocalPosition({0, 1.8f, 0});
-    pivot.addComponent<MouseLook>();
-    pivot.addComponent<CameraWeaponAnimator>();
-    Entity& camera = w.createEntity("Main Camera", &pivot.transform());
-    camera.setTag("MainCamera");
-    camera.addComponent<Camera>();
-    camera.addComponent<Animator>();
-    camera.addComponent<CameraControl>().playerObj = &player;
-
-    Entity& weapons = w.createEntity("Weapons", &camera.transform());
-    controller.weaponObj = &weapons;
-    weapons.addComponent<GunSway>();
-    weapons.addComponent<game::GameWeaponInventory>();
-    Entity& pistol = w.createEntity("Pistol", &weapons.transform());
-    auto& p = pistol.addComponent<game::GameActiveWeapon>();
-    p.damage = 15;
-    p.fireRate = 0.25f;
-    p.automatic = false;
-    p.bulletsPerClip = p.bulletsLeft = 12;
-    p.ammo = 48;
-    Entity& rifle = w.createEntity("Rifle", &weapons.transform());
-    rifle.addComponent<game::GameActiveWeapon>();
-    return rig;
 }
 
 Ref<Text> label(World& w, const std::string& name, Transform* parent) {
@@ -203,7 +144,9 @@ Status buildGameplay(World& w, const GameLayout& layout) {
         gm.env.push_back(&e);
         gm.SS.push_back(clip(w, "Music" + std::to_string(m)));
     }
-    gm.Player_FPS = &playerRig(w);
+    Result<sk::testing::PlayerRig> player = sk::testing::loadShippedPlayer(w);
+    if (!player) return player.status();
+    gm.Player_FPS = player->player;
 
     Entity& canvas = w.createEntity("Canvas");
     Transform* c = &canvas.transform();
@@ -248,10 +191,10 @@ Status buildGameplay(World& w, const GameLayout& layout) {
 }  // namespace
 
 void setUpGame(World& world, const GameLayout& layout) {
-    flowtest::registerFlow(world);
-    game::registerNpcTypes(world.types());
-    registerCameraTypes(world.types());
-    game::registerAdsTypes(world.types());
+    // every type the shipped prefabs name, and the game's button operations
+    sk::app::registerGameTypes(world.types());
+    sk::app::registerGameMethods(world);
+    ASSERT_TRUE(sk::testing::useShippedContent(world));
     world.scenes().setBuildList({{"Splash",
                                   [](World& w) {
                                       w.createEntity("ADManager").addComponent<game::ADManager>();

@@ -1,9 +1,9 @@
 #pragma once
-// The whole road in code, small: build index 0 a splash with the ad manager, 1 the second
-// splash, 2 the menu of the flow tests, 3 "Obstacle Course Test" whose 40 levels are laid
-// out from a layout (a floor under a nav mesh, walls, soldiers with the game's agent, damage
-// hooks and body parts, pickups, a countdown) with the player rig and the three panels, whose
-// buttons are bound as the game binds them.
+// The whole road, small: build index 0 a splash with the ad manager, 1 the second splash,
+// 2 the menu of the flow tests, 3 "Obstacle Course Test" whose 40 levels are laid out from
+// a layout (a floor under a nav mesh, walls, the shipped soldier prefab where the layout
+// puts soldiers, pickups, a countdown) with the shipped player (tests/support/player_rig.h)
+// and the three panels, whose buttons are bound as the game binds them.
 
 #include <map>
 #include <string>

@@ -23,6 +23,7 @@ void expectEachReachesItsAction(const std::vector<Control>& controls) {
         d.key(c.name, true);
         EXPECT_TRUE(d.backend()->held(c.action)) << c.what << " (" << c.name << ")";
         d.key(c.name, false);
+        d.backend()->consumed();  // the frame's sample took the press
         EXPECT_FALSE(d.backend()->held(c.action)) << c.what;
     }
 }
@@ -66,6 +67,7 @@ TEST(Controls, AReleaseWithoutItsPressLeavesTheNextPressWorking) {
     EXPECT_TRUE(d.backend()->held(Action::Fire));
     d.key("Mouse0", true);  // a second press without a release between
     d.key("Mouse0", false);
+    d.backend()->consumed();
     EXPECT_FALSE(d.backend()->held(Action::Fire));
 }
 
@@ -74,6 +76,7 @@ TEST(Controls, LosingFocusLetsGoOfEveryHeldKey) {
     d.key("W", true);
     d.key("LeftShift", true);
     d.releaseAll();
+    d.backend()->consumed();
     EXPECT_EQ(d.backend()->axis(Axis::MoveY), 0);
     EXPECT_FALSE(d.backend()->held(Action::Sprint));
     d.key("LeftShift", true);
@@ -107,6 +110,7 @@ TEST(Controls, EveryControllerButtonAndTriggerReachesTheKeyboardsAction) {
     d.padAxis(PadAxis::RightTrigger, 0.3f);
     EXPECT_TRUE(d.backend()->held(Action::Fire)) << "let go only under the lower mark";
     d.padAxis(PadAxis::RightTrigger, 0.1f);
+    d.backend()->consumed();
     EXPECT_FALSE(d.backend()->held(Action::Fire));
 }
 
@@ -165,6 +169,7 @@ TEST_F(WheelTest, ScrollIsOneFrameOnTheTouchAxisAndATapOfTheWheelKey) {
     EXPECT_EQ(world->service<TouchAxes>().get(kScrollAxis), 2);
     EXPECT_TRUE(d.backend()->held(Action::NextWeapon));
     frames(1);
+    d.backend()->consumed();  // the frame's sample took the tap
     d.afterStep();
     EXPECT_FALSE(d.backend()->held(Action::NextWeapon));
     d.beforeStep(*world, 1.0f / 60);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace sk::desktop {
 namespace {
 
@@ -33,6 +35,19 @@ TEST(PictureStats, CountsTheDistinctColoursOfARegion) {
         SCOPED_TRACE(c.region.x);
         EXPECT_EQ(distinctColours(p, c.region), c.colours);
     }
+}
+
+TEST(PictureStats, ScreenshotCheckWantsTheWindowSizeAndMoreThanOneColour) {
+    auto dir = std::filesystem::path(::testing::TempDir());
+    std::string varied = (dir / "varied.png").string(), flat = (dir / "flat.png").string();
+    ASSERT_TRUE(writePng(varied, halves()));
+    Picture plain{16, 16, 3, std::vector<std::uint8_t>(16 * 16 * 3, 77)};
+    ASSERT_TRUE(writePng(flat, plain));
+
+    EXPECT_TRUE(checkScreenshot(varied, 16, 16));
+    EXPECT_NE(checkScreenshot(varied, 1280, 720).message().find("16x16"), std::string::npos);
+    EXPECT_NE(checkScreenshot(flat, 16, 16).message().find("flat"), std::string::npos);
+    EXPECT_FALSE(checkScreenshot((dir / "missing.png").string(), 16, 16));
 }
 
 }  // namespace

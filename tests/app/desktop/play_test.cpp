@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/desktop/png.h"
+#include "app/desktop/picture_stats.h"
 #include "app/desktop/view_math.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"

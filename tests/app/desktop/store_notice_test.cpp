@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "app/desktop/play.h"
-#include "app/desktop/png.h"
+#include "app/png/png.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <zlib.h>
 
 #include "app/autopilot/autopilot.h"
 #include "app/map/map_picture.h"
-#include "app/map/png_writer.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
-#include "game/flow/statics.h"
+#include "game/progress/statics.h"
 #include "platform/core/scene.h"
 #include "tests/app/autopilot/game_fixture.h"
 #include "tests/support/world_fixture.h"
@@ -20,43 +18,10 @@ using namespace autotest;
 using sk::Color;
 using sk::vec3;
 
-std::uint32_t be32(const std::uint8_t* p) { return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
-
-TEST(PngWriter, WritesAPictureThatInflatesBackToItsRows) {
-    std::vector<std::uint8_t> rgba;
-    for (int i = 0; i < 3 * 2; ++i) rgba.insert(rgba.end(), {std::uint8_t(i * 40), 7, 200, 255});
-    auto png = sk::app::encodePng(3, 2, rgba);
-    ASSERT_TRUE(png) << png.error();
-    const std::uint8_t* b = png->data();
-    ASSERT_EQ(std::vector<std::uint8_t>(b, b + 8), (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(b + 12), 4), "IHDR");
-    EXPECT_EQ(be32(b + 16), 3u);
-    EXPECT_EQ(be32(b + 20), 2u);
-    EXPECT_EQ(b[24], 8);  // bits
-    EXPECT_EQ(b[25], 6);  // RGBA
-    std::uint32_t headerCrc = be32(b + 29);
-    EXPECT_EQ(headerCrc, crc32(0, b + 12, 17));
-
-    const std::uint8_t* idat = b + 33;
-    ASSERT_EQ(std::string(reinterpret_cast<const char*>(idat + 4), 4), "IDAT");
-    std::vector<std::uint8_t> rows(2 * (1 + 3 * 4));
-    uLongf size = rows.size();
-    ASSERT_EQ(uncompress(rows.data(), &size, idat + 8, be32(idat)), Z_OK);
-    ASSERT_EQ(size, rows.size());
-    for (int y = 0; y < 2; ++y) {
-        EXPECT_EQ(rows[std::size_t(y) * 13], 0);  // filter none
-        EXPECT_TRUE(std::equal(rgba.begin() + y * 12, rgba.begin() + (y + 1) * 12, rows.begin() + y * 13 + 1));
-    }
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(png->data() + png->size() - 8), 4), "IEND");
-
-    EXPECT_FALSE(sk::app::encodePng(3, 2, std::vector<std::uint8_t>(5)));
-    EXPECT_FALSE(sk::app::encodePng(0, 2, {}));
-}
-
 class MapPicture : public sk::testing::WorldTest {
 protected:
-    MapPicture() { game::resetFlowStatics(); }
-    ~MapPicture() override { game::resetFlowStatics(); }
+    MapPicture() { game::resetStatics(); }
+    ~MapPicture() override { game::resetStatics(); }
 
     // Level 1 of the fixture entered directly, as `skirmish map` enters it.
     void enterLevel(const GameLayout& layout) {

@@ -261,7 +261,7 @@ TEST_F(ProgramAttackTest, BytesThatAreNotUtf8ReachTheReportReplacedAndNothingAbo
                   SQLITE_OK);
         sqlite3_close(db);
     }
-    writeBytes(dir / "hostile.txt", "pref-text Name \xff\xfe\nboot\nexpect scene \xff\n");
+    writeBytes(dir / "hostile.txt", "pref-text Level_No \xff\xfe\nboot\nexpect scene \xff\n");
     const fs::path report = dir / "report.json";
     Ran ran = runProgram(dir.path(), {"run", (dir / "hostile.txt").string(), "--prefs", prefs.string(), "--report",
                                       report.string()});
@@ -269,7 +269,7 @@ TEST_F(ProgramAttackTest, BytesThatAreNotUtf8ReachTheReportReplacedAndNothingAbo
     nlohmann::json r = reportAt(report);
     const std::string replaced = "\xef\xbf\xbd";
     EXPECT_EQ(r["failures"][0]["expected"], "scene " + replaced);
-    EXPECT_EQ(r["prefs"]["Name"], replaced + replaced);
+    EXPECT_EQ(r["prefs"]["Level_No"], replaced + replaced);
     EXPECT_EQ(r["prefs"]["Motto"], replaced + "A" + replaced);
     EXPECT_TRUE(r["prefs"].contains(replaced + "key"));
 }

@@ -32,7 +32,7 @@ void PrintTo(const Broken& b, std::ostream* os) { *os << b.file; }
 const Broken kBroken[] = {
     {"expect_scene", {Verb::ExpectScene}, 1, {"expected: scene Shop\n    found:    scene Menu"}},
     {"expect_pref", {Verb::ExpectPref}, 2,
-     {"expected: Cash = 11\n    found:    Cash = 10", "expected: Motto = 3\n    found:    Motto is not stored"}},
+     {"expected: Cash = 11\n    found:    Cash = 10", "expected: RemoveAD = 3\n    found:    RemoveAD is not stored"}},
     {"expect_text", {Verb::ExpectText}, 1, {"expected: \"1000$\"\n    found:    \"0$\""}},
     {"expect_active", {Verb::ExpectActive}, 2,
      {"expected: Canvas/Menu_Panel inactive\n    found:    active",
@@ -60,6 +60,8 @@ const Broken kBroken[] = {
       "expected: an active button bound to Game_Function Pause\n    found:    none"}},
     {"unknown_command", {}, 0, {"line 3: unknown command 'fly' (did you mean 'fps'?)"}},
     {"unknown_name", {}, 0, {"line 4: no component type named 'GameManger' (did you mean 'GameManager'?)"}},
+    {"unknown_key", {}, 0,
+     {"line 5: no key of the progress store named 'LevelUnlockd3' (did you mean 'LevelUnlocked3'?)"}},
     {"misspelt_input", {}, 0, {"line 4: the input", "not 'mvoe-x' (did you mean 'move-x'?)"}},
     {"wait_past_a_day", {}, 0, {"line 3: the time must be at most 86400 (a day), not '1e9'"}},
     {"no_command", {}, 0, {"no command: the scenario holds only blank lines and comments"}},

@@ -85,6 +85,22 @@ TEST(Report, HoldsTheStoresOwnEvents) {
     EXPECT_THAT(store[0]["text"].get<std::string>(), HasSubstr("moved it aside"));
 }
 
+// The statics the report prints are the host's one registry: the ad manager's, the share
+// component's and the consent component's instances among them, and the next run's world
+// starts every one over.
+TEST(Report, HoldsEveryPublishedInstanceAndTheNextRunStartsThemOver) {
+    test_support::Played run;
+    ASSERT_TRUE(run.play("boot\nwait 9.5\nexpect scene Menu\n"));
+    const json statics = run.report()["statics"];
+    for (const char* name : {"ADManager._instance", "ShareAndRate.inst", "GDPRScript.inst", "Menu.inst"})
+        EXPECT_TRUE(statics[name].is_string()) << name << " = " << statics[name];
+
+    ASSERT_TRUE(run.host.makeWorld(1));
+    const json after = app::gameStatics().all();
+    for (const auto& [name, value] : after.items())
+        EXPECT_TRUE(value == nullptr || value == 0 || value == false) << name << " = " << value;
+}
+
 // docs/scenarios.md names every field the report holds, and every field of a soldier, the
 // player and an ad timeline entry.
 TEST(Report, EveryFieldIsInTheDocs) {

@@ -212,6 +212,10 @@ TEST_F(AdMomentsTest, AMomentWithNoAdManagerAnywhereSaysWhereAndShowsNothing) {
     pause.setActive(true);
     EXPECT_TRUE(logs->contains("ad moment on Canvas/Pause: no ad manager in the game; banners and interstitial skipped"));
     EXPECT_FALSE(world->prefs().hasKey("CO"));
+    // no manager, no banners of it up: closing the panel has nothing to hide or say (as when
+    // the game shuts down and the manager goes first)
+    pause.setActive(false);
+    EXPECT_FALSE(logs->contains("hiding banners"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "game/ads/register.h"
 #include "game/ads/share_and_rate.h"
 #include "game/flow/menu.h"
-#include "game/flow/statics.h"
+#include "game/progress/statics.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/reflect.h"
 #include "platform/device/android_bridge.h"
@@ -28,7 +28,7 @@ using Words = std::vector<std::string>;
 class ShareAndRateTest : public sk::testing::WorldTest {
 protected:
     ShareAndRateTest() {
-        resetFlowStatics();
+        resetStatics();
         sk::Entity& menuEntity = world->createEntity("Menu");
         Menu& menu = menuEntity.addComponent<Menu>();
         menu.ctext = &world->createEntity("Cash Label", &menuEntity.transform()).addComponent<sk::Text>();
@@ -41,7 +41,7 @@ protected:
         share->AdsPanal = adsPanal;
         frames(1);
     }
-    ~ShareAndRateTest() override { resetFlowStatics(); }
+    ~ShareAndRateTest() override { resetStatics(); }
 
     sk::Entity& hiddenPanel(const std::string& name) {
         sk::Entity& e = world->createEntity(name);

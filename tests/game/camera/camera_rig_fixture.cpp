@@ -10,7 +10,7 @@ namespace sk::testing {
 
 CameraRigTest::CameraRigTest() {
     world->clock().markSceneLoaded();
-    registerCameraTypes(world->types());
+    game::registerCameraTypes(world->types());
 
     Entity& floor = world->createEntity("Floor");
     floor.transform().setPosition({0, -0.5f, 0});

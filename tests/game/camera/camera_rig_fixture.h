@@ -16,12 +16,14 @@ namespace sk {
 enum class Action;
 }  // namespace sk
 
+namespace game {
 // The one door into the rig's private state that the field table does not give.
 struct CameraControlAccess {
     static float AdjustLineOfSight(CameraControl& c, sk::vec3 target, sk::vec3 direction) {
         return c.AdjustLineOfSight(target, direction);
     }
 };
+}  // namespace game
 
 namespace sk::testing {
 
@@ -50,7 +52,7 @@ protected:
     // Into third person, settled for `settle` seconds.
     void enterThirdPerson(float settle = 1.0f);
 
-    CameraControl* cam = nullptr;  // the rig's camera link
+    game::CameraControl* cam = nullptr;  // the rig's camera link
 };
 
 }  // namespace sk::testing

@@ -17,7 +17,7 @@ class ClampAngleTable : public ::testing::TestWithParam<ClampCase> {};
 
 TEST_P(ClampAngleTable, RemainderWithTheAnglesSignThenClamp) {
     const ClampCase& c = GetParam();
-    EXPECT_FLOAT_EQ(CameraControl::ClampAngle(c.angle, c.min, c.max), c.expected);
+    EXPECT_FLOAT_EQ(game::CameraControl::ClampAngle(c.angle, c.min, c.max), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(CameraControl, ClampAngleTable,
@@ -104,7 +104,7 @@ TEST_P(LineOfSight, CorrectionForTheFirstHitThatCounts) {
     cam->zoomDistance = 5;
     if (c.emptyMask) cam->clipMask = LayerMask::nothing();
     // the camera hands over an offset direction that is not unit length
-    EXPECT_NEAR(CameraControlAccess::AdjustLineOfSight(*cam, origin, vec3(0, 0, 2)), c.expected, 1e-3f);
+    EXPECT_NEAR(game::CameraControlAccess::AdjustLineOfSight(*cam, origin, vec3(0, 0, 2)), c.expected, 1e-3f);
 }
 
 INSTANTIATE_TEST_SUITE_P(

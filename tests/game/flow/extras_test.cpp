@@ -8,7 +8,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
 #include "game/flow/mission_extras.h"
-#include "game/flow/statics.h"
+#include "game/progress/statics.h"
 #include "platform/core/scene.h"
 #include "platform/media/animator.h"
 #include "platform/physics/colliders.h"
@@ -22,8 +22,8 @@ namespace {
 
 class ExtrasTest : public sk::testing::WorldTest {
 protected:
-    ExtrasTest() { game::resetFlowStatics(); }
-    ~ExtrasTest() override { game::resetFlowStatics(); }
+    ExtrasTest() { game::resetStatics(); }
+    ~ExtrasTest() override { game::resetStatics(); }
 };
 
 TEST_F(ExtrasTest, CutSceneShowsItsThreeShotsThenLoadsTheGameplayScene) {
@@ -121,7 +121,7 @@ TEST_F(ExtrasTest, ClaimedDailyRewardPaysAndSaysWhatWasWon) {
     struct Case { int amount; const char* unit; const char* says; int cash; };
     for (Case c : {Case{50, "Coins", "You got 50 Coins!", 150}, Case{0, "Golden Gun", "You got Golden Gun!", 100}}) {
         SCOPED_TRACE(c.says);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         world->prefs().setInt("Cash", 100);
         sk::Entity& menuEntity = world->createEntity("Menu");

@@ -9,7 +9,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/kit_hooks.h"
 #include "game/flow/menu.h"
-#include "game/flow/statics.h"
+#include "game/progress/statics.h"
 #include "game/flow/ui_manager.h"
 #include "platform/core/scene.h"
 #include "platform/kit/npc_agent.h"
@@ -43,8 +43,8 @@ public:
 
 class HooksTest : public sk::testing::WorldTest {
 protected:
-    HooksTest() { game::resetFlowStatics(); }
-    ~HooksTest() override { game::resetFlowStatics(); }
+    HooksTest() { game::resetStatics(); }
+    ~HooksTest() override { game::resetStatics(); }
 
     struct Soldier {
         sk::Entity* body;
@@ -117,7 +117,7 @@ TEST_F(HooksTest, HeadshotCountsOnlyAKillingCloseShotFromThePlayerThroughTheHead
                    Case{"explosion", true, 5, true, true, 0}, Case{"by a soldier", false, 5, false, true, 0},
                    Case{"through the chest", true, 5, false, false, 0}}) {
         SCOPED_TRACE(c.what);
-        game::resetFlowStatics();
+        game::resetStatics();
         logs->clear();
         Soldier& s = soldier(30);
         frames(1);
@@ -129,7 +129,7 @@ TEST_F(HooksTest, HeadshotCountsOnlyAKillingCloseShotFromThePlayerThroughTheHead
     }
 
     // A head shot that does not kill, then a killing body shot: no headshot.
-    game::resetFlowStatics();
+    game::resetStatics();
     Soldier& s = soldier(30);
     frames(1);
     s.head->applyDamage(hit(50, true));
@@ -147,7 +147,7 @@ TEST_F(HooksTest, OnDieSkipsListenersThatCannotBeCalledAndSaysWhereTheyAre) {
                    Case{"target destroyed", Arg::Entity, false, true, "the target entity is gone"},
                    Case{"fits", Arg::Entity, false, false, nullptr}}) {
         SCOPED_TRACE(c.what);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         logs->clear();
         world->log().addSink(logs);
@@ -299,7 +299,7 @@ TEST_F(HooksTest, LoadoutGivesTheShopsSlotsAndHoldsThePickedOneIfGiven) {
     for (Case c : {Case{std::nullopt, 0, 2, 1}, Case{3, 5, 4, 0}, Case{0, 0, 1, 0}, Case{4, 3, 5, 3},
                    Case{2000000000, 0, 6, 1}, Case{5, 99, 6, 0}}) {
         SCOPED_TRACE(testing::Message() << "total " << c.total.value_or(-1) << " gun " << c.gunIndex);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         if (c.total) world->prefs().setInt("TotalWeaponsInInventry", *c.total);
         game::Menu::Playergunindex = c.gunIndex;

@@ -9,7 +9,7 @@
 #include "game/ads/ad_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
-#include "game/flow/statics.h"
+#include "game/progress/statics.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/scene.h"
 #include "platform/device/application.h"
@@ -32,10 +32,10 @@ using sk::ads::AdNetworkId;
 class MenuTest : public sk::testing::WorldTest {
 protected:
     MenuTest() {
-        game::resetFlowStatics();
+        game::resetStatics();
         registerFlow(*world);
     }
-    ~MenuTest() override { game::resetFlowStatics(); }
+    ~MenuTest() override { game::resetStatics(); }
 
     // The ad manager as the first splash leaves it (persistent), then the menu scene.
     void openMenu() {

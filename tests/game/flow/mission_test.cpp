@@ -8,7 +8,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
 #include "game/flow/progress.h"
-#include "game/flow/statics.h"
+#include "game/progress/statics.h"
 #include "game/flow/ui_manager.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
@@ -27,8 +27,8 @@ using game::GameManager;
 
 class MissionTest : public sk::testing::WorldTest {
 protected:
-    MissionTest() { game::resetFlowStatics(); }
-    ~MissionTest() override { game::resetFlowStatics(); }
+    MissionTest() { game::resetStatics(); }
+    ~MissionTest() override { game::resetStatics(); }
 
     // Loads the gameplay scene for "Level_No" = levelNo (Menu.levelnum as the menu leaves it).
     void play(int levelNo, GameplaySetup setup = {}) {
@@ -55,7 +55,7 @@ TEST_F(MissionTest, SetUpSwitchesOnTheChosenLevelItsModeAndPlacesThePlayer) {
     struct Case { int levelNo; int mode; };
     for (Case c : {Case{1, 0}, Case{14, 1}, Case{30, 2}, Case{40, 3}}) {
         SCOPED_TRACE(c.levelNo);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         GameManager::HeadSho = 7;
         world->clock().setTimeScale(0);
@@ -86,7 +86,7 @@ TEST_F(MissionTest, LevelNumberOutsideOneToFortyGivesNoContentNoWinAndSaysWhyOnc
     for (Case c : {Case{0, -1}, Case{41, 40}, Case{-3, -4}, Case{2000000000, 1999999999}, Case{kMin, kMin},
                    Case{kMax, kMax - 1}}) {
         SCOPED_TRACE(c.levelNo);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         logs->clear();
         world->log().addSink(logs);
@@ -140,7 +140,7 @@ TEST_F(MissionTest, CountdownStartsAfterOneAndAHalfSecondsAndShowsTheZeroSpaceZe
     for (Case c : {Case{1, 6, 0.5f, "0 1 : 0 5"}, Case{0, 45, 0.25f, "0 0 : 4 4"}, Case{10, 0, 0.5f, "0 9 : 5 9"},
                    Case{101, 0, 0.5f, "10 0 : 5 9"}}) {
         SCOPED_TRACE(c.shown);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         play(1, GameplaySetup().countdown(0, c.minutes, c.secs));
         seconds(1.4f);
@@ -180,7 +180,7 @@ TEST_F(MissionTest, EndPanelsShowTheMissionAndPayScorePlusHundredPerHeadshot) {
                    // Mended fault: the sum used to wrap a full purse to a negative balance.
                    Case{true, 250, 3, kMax - 100, 550, kMax}}) {
         SCOPED_TRACE(testing::Message() << "won " << c.won << " score " << c.score << " cash " << c.cashBefore);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         world->prefs().setInt("Cash", c.cashBefore);
         play(2, GameplaySetup().enemiesIn(1, 2));
@@ -230,7 +230,7 @@ TEST_F(MissionTest, AMissingEndPanelIsReportedOnceAtSetUpAndAFailureStillPaysOnl
     struct Case { bool won; const char* logged; int cashAfter; };
     for (Case c : {Case{false, "no Failed_Panel", 40}, Case{true, "no Win_Panel", 0}}) {
         SCOPED_TRACE(c.logged);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         logs->clear();
         world->log().addSink(logs);
@@ -323,7 +323,7 @@ TEST_F(MissionTest, MenuAndNextLeaveThroughBuildIndexZero) {
     struct Case { const char* key; int isNext; };
     for (Case c : {Case{"Menu", 0}, Case{"Next", 1}}) {
         SCOPED_TRACE(c.key);
-        game::resetFlowStatics();
+        game::resetStatics();
         world = std::make_unique<sk::World>();
         addEmptyScene(*world, "Splash");
         play(1);

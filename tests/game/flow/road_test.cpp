@@ -8,7 +8,7 @@
 #include "game/flow/game_manager.h"
 #include "game/flow/menu.h"
 #include "game/flow/splash.h"
-#include "game/flow/statics.h"
+#include "game/progress/statics.h"
 #include "platform/ads/ad_networks.h"
 #include "platform/core/scene.h"
 #include "platform/media/audio_clip.h"
@@ -30,7 +30,7 @@ using sk::ads::AdNetworkId;
 class RoadTest : public sk::testing::WorldTest {
 protected:
     RoadTest() {
-        game::resetFlowStatics();
+        game::resetStatics();
         registerFlow(*world);
         world->scenes().setBuildList({{"Splash", [](sk::World& w) {
                                            w.createEntity("ADManager").addComponent<game::ADManager>();
@@ -44,7 +44,7 @@ protected:
         addMenuScene(*world);
         addGameplayScene(*world, {});
     }
-    ~RoadTest() override { game::resetFlowStatics(); }
+    ~RoadTest() override { game::resetStatics(); }
 
     sk::ads::AdNetworks& ads() { return world->service<sk::ads::AdNetworks>(); }
     int scene() { return world->scenes().activeIndex(); }
@@ -61,7 +61,7 @@ protected:
 TEST_F(RoadTest, SplashesKeepTheirTimingWithAndWithoutAnAppOpenAd) {
     for (bool adReady : {true, false}) {
         SCOPED_TRACE(adReady);
-        game::resetFlowStatics();
+        game::resetStatics();
         auto list = world->scenes().buildList();
         world = std::make_unique<sk::World>();
         registerFlow(*world);

@@ -15,7 +15,9 @@
 #include "game/npc/ai.h"
 #include "tests/support/world_fixture.h"
 
+namespace game {
 class CameraControl;
+}  // namespace game
 
 namespace sk {
 class ActiveWeapon;
@@ -91,7 +93,7 @@ protected:
     sk::PlayerMotor* motor = nullptr;
     sk::PlayerController* controller = nullptr;
     std::shared_ptr<sk::ScriptedInput> keys;
-    CameraControl* cam = nullptr;
+    game::CameraControl* cam = nullptr;
     sk::WeaponInventory* inventory = nullptr;
     sk::ActiveWeapon* rifle = nullptr;
 };

@@ -175,7 +175,6 @@ struct HostileCase {
     std::function<void(HostileGame&)> atStart;  // before the autopilot takes the controls
     std::function<void(HostileGame&)> atMenu;
     std::function<void(HostileGame&)> afterPlay;
-    const char* awaitingFix = nullptr;  // a fault found here whose mend lies in another room
 };
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
@@ -213,7 +212,6 @@ class HostileValueTest : public ::testing::TestWithParam<HostileCase> {};
 
 TEST_P(HostileValueTest, KeepsPlayingToTheEndPanelAndKeepsTheMoneyRules) {
     const HostileCase& c = GetParam();
-    if (c.awaitingFix) GTEST_SKIP() << "known fault, the mend is in game/flow: " << c.awaitingFix;
     HostileGame g(c.stored, c.scene);
     ASSERT_TRUE(g.ready());
     std::int64_t cashBefore = g.world().prefs().getInt("Cash");

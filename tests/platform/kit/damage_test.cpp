@@ -140,26 +140,36 @@ TEST_F(KitTest, DeathLeavesRegistryAndSpawnerStopsTheSoldierAndDropsItFromTheCou
     EXPECT_EQ(world->countActiveWithTag("Finish"), 1u);
 }
 
-TEST_F(KitTest, ACorpseReplacesTheSoldierAndNeverCountsAsAnEnemy) {
-    makeRegistry();
-    Soldier s = makeSoldier("Soldier", 2, vec3(3, 0, 4));
-    s.receiver->deadReplacement = [](World& w, vec3 p, quat r) {
-        Entity& corpse = w.createEntity("Corpse");
-        corpse.setTag("Finish");  // a template mistake the kit must not let through
-        corpse.transform().setPositionAndRotation(p, r);
-        return &corpse;
-    };
-    frames(1);
-    Damage d;
-    d.amount = 1000;
-    s.receiver->applyDamage(d);
-    frames(1);
-    EXPECT_EQ(world->countActiveWithTag("Finish"), 0u);
-    Entity* corpse = world->find("Corpse");
-    ASSERT_NE(corpse, nullptr);
-    EXPECT_EQ(corpse->transform().position(), vec3(3, 0, 4));
-    EXPECT_EQ(world->find("Soldier"), nullptr);
-    EXPECT_TRUE(logs->contains("was tagged \"Finish\""));
+// The tag the game counts enemies by is the receiver's setting: the kit knows none of its own.
+TEST_F(KitTest, ACorpseReplacesTheSoldierAndNeverCarriesTheCountedTag) {
+    struct Case { const char* counted; const char* corpseKeeps; };
+    for (Case c : {Case{"Finish", "Untagged"}, Case{"Hostage", "Finish"}}) {
+        SCOPED_TRACE(c.counted);
+        world = std::make_unique<World>();
+        logs->clear();
+        world->log().addSink(logs);
+        registry = nullptr;
+        makeRegistry();
+        Soldier s = makeSoldier("Soldier", 2, vec3(3, 0, 4));
+        s.receiver->countedTag = c.counted;
+        s.receiver->deadReplacement = [](World& w, vec3 p, quat r) {
+            Entity& corpse = w.createEntity("Corpse");
+            corpse.setTag("Finish");  // a template mistake the kit must not let through
+            corpse.transform().setPositionAndRotation(p, r);
+            return &corpse;
+        };
+        frames(1);
+        Damage d;
+        d.amount = 1000;
+        s.receiver->applyDamage(d);
+        frames(1);
+        Entity* corpse = world->find("Corpse");
+        ASSERT_NE(corpse, nullptr);
+        EXPECT_EQ(corpse->tag(), c.corpseKeeps);
+        EXPECT_EQ(corpse->transform().position(), vec3(3, 0, 4));
+        EXPECT_EQ(world->find("Soldier"), nullptr);
+        EXPECT_EQ(logs->contains("was tagged \"Finish\""), std::string(c.counted) == "Finish");
+    }
 }
 
 struct HeadshotCase {

@@ -65,6 +65,15 @@ TEST_F(Input, KeysAndMouseReachActionsAndAxesThroughTheirBindings) {
     keys->setKey("J", true);
     frames(1);
     EXPECT_TRUE(mapper->held(Action::Jump));
+
+    // a tap shorter than a frame is a press of one frame, then a release
+    keys->setKey("R", true);
+    keys->setKey("R", false);
+    frames(1);
+    EXPECT_TRUE(mapper->pressed(Action::Reload));
+    frames(1);
+    EXPECT_TRUE(mapper->released(Action::Reload));
+    EXPECT_FALSE(mapper->held(Action::Reload));
 }
 
 }  // namespace

@@ -45,6 +45,7 @@ Soldier KitTest::makeSoldier(const std::string& name, int faction, vec3 feet) {
     s.agent->vocalFx = s.voice;
     e.addComponent<NavAgent>();
     s.receiver = &e.addComponent<DamageReceiver>();
+    s.receiver->countedTag = "Finish";
     s.attack = &e.addComponent<NpcAttack>();
     if (registry) {
         s.agent->NPCRegistryComponent = registry;

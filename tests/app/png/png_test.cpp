@@ -1,4 +1,4 @@
-#include "app/desktop/png.h"
+#include "app/png/png.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 
-namespace sk::desktop {
+namespace sk {
 namespace {
 
 Picture gradient(int w, int h, int channels) {
@@ -84,13 +84,19 @@ TEST(Png, DamagedFilesAreRefusedWithAReason) {
         std::vector<std::uint8_t> bytes;
         const char* reason;
     };
-    auto flipped = good;
-    flipped[40] ^= 0xff;  // inside the IHDR-IDAT stream: the CRC no longer matches
+    auto renamed = good;
+    renamed[40] ^= 0xff;  // the image data's chunk type: no pixels follow
     auto truncated = std::vector<std::uint8_t>(good.begin(), good.end() - 20);
     auto notPng = good;
     notPng[1] = 'X';
-    std::vector<Damage> cases{{"bit flip", flipped, "CRC"}, {"truncated", truncated, "past the end"},
-                              {"signature", notPng, "signature"}, {"empty", {}, "signature"}};
+    auto huge = good;
+    huge[18] = 0x4e;  // the header's width becomes 20000: far past any window
+    huge[19] = 0x20;
+    std::vector<Damage> cases{{"chunk type", renamed, "not a readable PNG"},
+                              {"truncated", truncated, "not a readable PNG"},
+                              {"signature", notPng, "signature"},
+                              {"empty", {}, "signature"},
+                              {"hostile size", huge, "past the 16384 pixels"}};
     for (const Damage& d : cases) {
         auto r = decodePng(d.bytes);
         ASSERT_FALSE(r) << d.what;
@@ -98,18 +104,27 @@ TEST(Png, DamagedFilesAreRefusedWithAReason) {
     }
 }
 
-TEST(Png, ScreenshotCheckWantsTheWindowSizeAndMoreThanOneColour) {
-    auto dir = std::filesystem::path(::testing::TempDir());
-    std::string varied = (dir / "varied.png").string(), flat = (dir / "flat.png").string();
-    ASSERT_TRUE(writePng(varied, gradient(8, 6, 4)));
-    Picture plain{8, 6, 3, std::vector<std::uint8_t>(8 * 6 * 3, 77)};
-    ASSERT_TRUE(writePng(flat, plain));
+TEST(Png, PicturesOfNoShapeAreNotWritten) {
+    struct Case { const char* what; Picture picture; const char* reason; };
+    for (const Case& c : {Case{"short", {3, 2, 4, std::vector<std::uint8_t>(5)}, "holds 5 bytes, not 24"},
+                          Case{"no width", {0, 2, 4, {}}, "0x2x4"},
+                          Case{"grey", {1, 1, 1, {7}}, "1x1x1"}}) {
+        auto r = encodePng(c.picture);
+        ASSERT_FALSE(r) << c.what;
+        EXPECT_NE(r.error().find(c.reason), std::string::npos) << c.what << ": " << r.error();
+    }
+}
 
-    EXPECT_TRUE(checkScreenshot(varied, 8, 6));
-    EXPECT_NE(checkScreenshot(varied, 1280, 720).message().find("8x6"), std::string::npos);
-    EXPECT_NE(checkScreenshot(flat, 8, 6).message().find("flat"), std::string::npos);
-    EXPECT_FALSE(checkScreenshot((dir / "missing.png").string(), 8, 6));
+TEST(Png, AFileRoundTripsAndAMissingOneIsNamed) {
+    const std::filesystem::path file = std::filesystem::path(::testing::TempDir()) / "round.png";
+    ASSERT_TRUE(writePng(file, gradient(6, 5, 3)));
+    auto back = readPng(file);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->pixels, gradient(6, 5, 3).pixels);
+    auto missing = readPng(file.parent_path() / "missing.png");
+    ASSERT_FALSE(missing);
+    EXPECT_NE(missing.error().find("missing.png"), std::string::npos);
 }
 
 }  // namespace
-}  // namespace sk::desktop
+}  // namespace sk
