@@ -197,6 +197,7 @@ int main(int argc, char** argv) {
 
     auto* bakeNav = app.add_subcommand("bake-nav", "bake every environment's nav mesh into content/navmesh");
 
+#ifndef SKIRMISH_NO_WINDOW  // the browser build's node program: no window to play in
     auto* playCmd = app.add_subcommand("play", "play the game in a desktop window");
     sk::app::PlayCommand playArgs;
     int playLevel = 0;
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     auto* quitOpt = playCmd->add_option("--quit-after", quitAfter, "end the run after SECONDS");
     playCmd->add_flag("--stats", playArgs.stats, "draw the frame time and frames per second");
+#endif
 
     try {
         app.parse(argc, argv);
@@ -227,6 +229,7 @@ int main(int argc, char** argv) {
 
     const CLI::App* command = app.get_subcommands().empty() ? nullptr : app.get_subcommands().front();
     try {
+#ifndef SKIRMISH_NO_WINDOW
         if (*playCmd) {
             fileFrom(playPrefsOpt, playArgs.prefsPath, "the player's store");
             if (playLevelOpt->count()) playArgs.level = playLevel;
@@ -240,6 +243,7 @@ int main(int argc, char** argv) {
             if (quitOpt->count()) playArgs.quitAfter = secondsFrom("--quit-after", quitAfter);
             return sk::app::play(playArgs);
         }
+#endif
         if (*run) {
             auto report = fileFrom(reportOpt, reportPath, "no report");
             auto prefs = fileFrom(prefsOpt, prefsPath, "a fresh store in memory");

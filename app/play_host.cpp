@@ -1,9 +1,13 @@
 #include "app/play_host.h"
 
 #include <cstdio>
+#include <memory>
 
 #include "app/autopilot/autopilot.h"
 #include "app/desktop/play.h"
+#ifdef __EMSCRIPTEN__
+#include "app/web/web_play.h"
+#endif
 #include "app/game_setup.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/mission_extras.h"
@@ -89,12 +93,16 @@ int play(const PlayCommand& command) {
     for (const auto& [at, path] : command.screenshots) options.screenshots.push_back({at, path});
     options.quitAfter = command.quitAfter;
     options.stats = command.stats;
-    DesktopGame game(command);
-    if (Status ready = game.prepare(); !ready) {
+    auto game = std::make_unique<DesktopGame>(command);
+    if (Status ready = game->prepare(); !ready) {
         std::fprintf(stderr, "skirmish play: %s\n", ready.message().c_str());
         return 2;
     }
-    return desktop::play(options, game);
+#ifdef __EMSCRIPTEN__
+    return web::play(options, std::move(game));  // the page's frames drive it from here
+#else
+    return desktop::play(options, *game);
+#endif
 }
 
 } // namespace sk::app

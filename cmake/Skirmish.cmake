@@ -2,6 +2,10 @@
 
 add_library(skirmish_options INTERFACE)
 target_compile_options(skirmish_options INTERFACE -Wall -Wextra -Wpedantic)
+if(SKIRMISH_WEB)
+  # clang warns of typeid(*p) where gcc does not; those operands are plain reads
+  target_compile_options(skirmish_options INTERFACE -Wno-potentially-evaluated-expression)
+endif()
 if(SKIRMISH_WERROR)
   target_compile_options(skirmish_options INTERFACE -Werror)
 endif()

@@ -68,7 +68,7 @@ std::vector<glm::mat4> modelSpace(const Model& m, const Pose& pose) {
     return out;
 }
 
-SoldierAnimator::SoldierAnimator(const Model& model) : model_(model) {
+SoldierAnimator::SoldierAnimator(const Model& model) {
     static const char* names[LocoCount] = {"idle", "walk", "run", "crouch"};
     for (int i = 0; i < LocoCount; ++i) loco_[i] = model.clip(names[i]);
     aim_ = model.clip("aim");

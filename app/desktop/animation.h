@@ -59,7 +59,6 @@ private:
     const ModelClip* loco(int i) const { return loco_[i]; }
     Loco choose(const SoldierFacts& f) const;
 
-    const Model& model_;
     const ModelClip* loco_[LocoCount] = {};
     const ModelClip *aim_ = nullptr, *shoot_ = nullptr, *reload_ = nullptr, *hit_ = nullptr, *death_ = nullptr;
     std::vector<bool> upperMask_;

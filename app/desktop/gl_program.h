@@ -10,6 +10,8 @@
 
 #if defined(__EMSCRIPTEN__) || defined(SKIRMISH_GLES)
 #include <GLES3/gl3.h>
+// ES has only the float form
+inline void glDepthRange(double nearZ, double farZ) { glDepthRangef(static_cast<float>(nearZ), static_cast<float>(farZ)); }
 #else
 #ifndef GL_GLEXT_PROTOTYPES
 #define GL_GLEXT_PROTOTYPES 1

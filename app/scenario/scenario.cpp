@@ -1,7 +1,7 @@
 #include "app/scenario/scenario.h"
 
 #include <algorithm>
-#include <charconv>
+#include "platform/core/compat.h"
 #include <cmath>
 #include <cstdio>
 #include <limits>

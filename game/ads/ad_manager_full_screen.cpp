@@ -1,6 +1,6 @@
 // Interstitial, rewarded and app-open ads of the primary network.
 
-#include <charconv>
+#include "platform/core/compat.h"
 
 #include "game/ads/ad_manager.h"
 #include "game/progress/keys.h"

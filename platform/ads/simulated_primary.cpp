@@ -1,5 +1,7 @@
 #include "platform/ads/simulated_primary.h"
 
+#include "platform/core/compat.h"
+
 namespace sk::ads {
 
 namespace {
@@ -174,7 +176,7 @@ void SimulatedPrimaryNetwork::reportInitialisations() {
 }
 
 void SimulatedPrimaryNetwork::fireInit(std::function<void(const InitializationStatus&)> onComplete) {
-    if (initThread_ == CallbackThread::Main) {
+    if (initThread_ == CallbackThread::Main || !kHasThreads) {  // a build without threads reports on main
         note(AdKind::Init, "", AdEvent::Initialized, "main thread");
         onComplete(InitializationStatus{"ready"});
         return;

@@ -18,7 +18,7 @@
 // order in which their waits began.
 
 #include <cassert>
-#include <coroutine>
+#include "platform/core/compat.h"
 #include <cstddef>
 #include <cstdint>
 #include <exception>

@@ -335,7 +335,7 @@ void World::processDestroys() {
 void World::destroyNow(Entity& root) {
     const std::size_t first = doomed_.size();
     collectDestroy(root, doomed_);
-    const std::span<Entity*> doomed(doomed_.begin() + static_cast<std::ptrdiff_t>(first), doomed_.end());
+    const std::span<Entity*> doomed(doomed_.data() + first, doomed_.size() - first);
     for (Entity* e : doomed) e->destroyRequested_ = true;
     // disabled calls first (parents before children), then destroyed calls
     for (Entity* e : doomed)

@@ -14,7 +14,7 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <thread>
+#include "platform/core/compat.h"
 #include <vector>
 
 namespace sk {
@@ -119,9 +119,14 @@ Result<TileData> bakeTile(const rcConfig& cfg, const Geometry& g, int tileX, int
     RecastPtr<rcHeightfield> solid(rcAllocHeightfield());
     if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return fail("heightfield", ctx);
+#if SKIRMISH_RECAST_RASTERIZE_VOID  // an older Recast, which cannot fail here
+    rcRasterizeTriangles(&ctx, g.verts, g.vertCount, tris.data(), areas.data(), static_cast<int>(areas.size()), *solid,
+                         cfg.walkableClimb);
+#else
     if (!rcRasterizeTriangles(&ctx, g.verts, g.vertCount, tris.data(), areas.data(), static_cast<int>(areas.size()),
                               *solid, cfg.walkableClimb))
         return fail("rasterising", ctx);
+#endif
 
     // Filter: steps stay walkable, ledges and low ceilings do not.
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
@@ -184,6 +189,7 @@ Result<TileData> bakeTile(const rcConfig& cfg, const Geometry& g, int tileX, int
 // The cores this process may run on (its affinity mask), which can be fewer than the
 // machine has.
 int usableCores() {
+    if (!kHasThreads) return 1;
     cpu_set_t set;
     if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
