@@ -6,13 +6,14 @@
 #include <deque>
 #include <optional>
 
+#include "app/game_setup.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/kit_hooks.h"
 #include "game/flow/menu.h"
 #include "game/progress/statics.h"
 #include "game/flow/ui_manager.h"
+#include "game/npc/ai.h"
 #include "platform/core/scene.h"
-#include "platform/kit/npc_agent.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 #include "platform/physics/colliders.h"
@@ -20,19 +21,14 @@
 #include "platform/ui/image.h"
 #include "platform/ui/method_registry.h"
 #include "tests/game/flow/gameplay_scene.h"
+#include "tests/support/player_rig.h"
+#include "tests/support/shipped_soldier.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
 
 using namespace flowtest;
 using game::GameManager;
-
-class StubSoldier : public sk::NpcAgent {
-public:
-    void GoToPosition(sk::vec3, bool) override {}
-    void CommandNPC() override {}
-    sk::Routine SpawnNPC() override { co_return; }
-};
 
 // An onDie listener that scene data can bind, with the entity it is handed.
 class Mourner : public sk::Component {
@@ -43,8 +39,17 @@ public:
 
 class HooksTest : public sk::testing::WorldTest {
 protected:
-    HooksTest() { game::resetStatics(); }
+    HooksTest() {
+        game::resetStatics();
+        useGameContent();
+    }
     ~HooksTest() override { game::resetStatics(); }
+
+    // The shipped soldier prefab names the game's types and clips.
+    void useGameContent() {
+        sk::app::registerGameTypes(world->types());
+        EXPECT_TRUE(sk::testing::useShippedContent(*world));
+    }
 
     struct Soldier {
         sk::Entity* body;
@@ -56,27 +61,31 @@ protected:
         int died = 0;
     };
 
-    // A soldier at the origin: 100 hit points, a head part with a headshot sound, a chest
-    // part without, and a speaking voice.
+    // The shipped soldier at the origin, worth `scorepoint`, its voice holding a clip. The
+    // tests count on its 100 hit points, its head tripling a hit and its torso taking it as
+    // it comes. With no nav mesh here its AI says so after a tenth of a second; the tests
+    // are done before.
     Soldier& soldier(int scorepoint) {
         Soldier& s = soldiers_.emplace_back();
-        s.body = &world->createEntity("Soldier");
-        s.body->setTag("Finish");
-        auto& agent = s.body->addComponent<StubSoldier>();
-        s.voice = &s.body->addComponent<sk::AudioSource>();
-        s.voice->setClip(world->service<sk::AudioLibrary>().add("Shout" + std::to_string(soldiers_.size()), 5).value());
-        agent.vocalFx = s.voice;
-        s.damage = &s.body->addComponent<game::CharacterDamage>();
-        s.damage->scorepoint = scorepoint;
+        sk::Result<sk::Entity*> made = sk::testing::loadShippedSoldier(*world, nullptr, {0, 0, 0}, 0, [&](sk::Entity& e) {
+            e.getComponent<game::CharacterDamage>()->scorepoint = scorepoint;
+        });
+        EXPECT_TRUE(made) << made.status().message();
+        s.body = *made;
+        s.damage = s.body->getComponent<game::CharacterDamage>();
+        EXPECT_EQ(s.damage->hitPoints, 100);
         s.damage->onDie.listeners.push_back([&s] { ++s.died; });
-        sk::Entity& head = world->createEntity("Head", &s.body->transform());
-        s.head = &head.addComponent<game::BodyPartDamage>();
-        s.head->headshotSound = world->service<sk::AudioLibrary>().add("HeadSnd" + std::to_string(soldiers_.size()), 1).value();
-        s.headshotMark = &world->createEntity("HeadShotMark", &head.transform());
-        s.headshotMark->setActive(false);
-        s.head->HeadShot = s.headshotMark;
-        sk::Entity& chest = world->createEntity("Chest", &s.body->transform());
-        s.chest = &chest.addComponent<game::BodyPartDamage>();
+        sk::Entity& head = s.body->transform().find("Head")->entity();
+        s.head = head.getComponent<game::BodyPartDamage>();
+        EXPECT_EQ(s.head->damageMultiplier, 3);
+        EXPECT_TRUE(s.head->headshotSound);
+        s.headshotMark = s.head->HeadShot.get();
+        EXPECT_EQ(s.headshotMark, &head.transform().find("HeadShotMark")->entity());
+        EXPECT_FALSE(s.headshotMark->activeSelf());
+        s.chest = s.body->transform().find("Torso")->entity().getComponent<game::BodyPartDamage>();
+        EXPECT_EQ(s.chest->damageMultiplier, 1);
+        s.voice = s.body->getComponent<game::AI>()->vocalFx.get();
+        s.voice->setClip(world->service<sk::AudioLibrary>().add("Shout" + std::to_string(soldiers_.size()), 5).value());
         return s;
     }
     static sk::Damage hit(float amount, bool fromPlayer, float fromDistance = 5, bool explosion = false) {
@@ -132,8 +141,9 @@ TEST_F(HooksTest, HeadshotCountsOnlyAKillingCloseShotFromThePlayerThroughTheHead
     game::resetStatics();
     Soldier& s = soldier(30);
     frames(1);
-    s.head->applyDamage(hit(50, true));
+    s.head->applyDamage(hit(20, true));  // 60 of the 100 hit points
     s.chest->applyDamage(hit(60, true));
+    EXPECT_EQ(s.died, 1);
     EXPECT_EQ(GameManager::HeadSho, 0);
 }
 
@@ -151,6 +161,7 @@ TEST_F(HooksTest, OnDieSkipsListenersThatCannotBeCalledAndSaysWhereTheyAre) {
         world = std::make_unique<sk::World>();
         logs->clear();
         world->log().addSink(logs);
+        useGameContent();
         world->types().add<Mourner>("Mourner");
         world->service<sk::MethodRegistry>().add<Mourner>("Mourn", &Mourner::Mourn);
         soldiers_.clear();
