@@ -197,20 +197,22 @@ TEST_F(HooksTest, OnDieSkipsListenersThatCannotBeCalledAndSaysWhereTheyAre) {
 
 class MissionHooksTest : public HooksTest {
 protected:
-    // The gameplay scene, level 1 with one enemy, and a player rig with a health bar.
+    // The gameplay scene, level 1 with one enemy, the shipped player with the health bar the
+    // scene's HUD gives it, and the weapon its loadout takes in hand.
     void SetUp() override {
         world->prefs().setInt("Level_No", 1);
         game::Menu::levelnum = 1;
         ASSERT_TRUE(world->scenes().loadNow(addGameplayScene(*world, {})));
-        sk::Entity& rig = *gameManager(*world).Player_FPS;
-        rig.addComponent<sk::SphereCollider>();
-        player = &rig.addComponent<game::GamePlayerController>();
+        player = gameManager(*world).Player_FPS->getComponent<game::GamePlayerController>();
+        ASSERT_NE(player, nullptr);
         player->reloadSceneAfterFade = false;
         sk::Entity& bar = world->createEntity("HealthBar");
         player->Healthimage = &bar.addComponent<sk::Image>();
-        sk::Entity& gun = world->createEntity("Gun", &rig.transform());
-        weapon = &gun.addComponent<game::GameActiveWeapon>();
         frames(1);
+        auto* inventory = world->findObjectOfType<game::GameWeaponInventory>();
+        ASSERT_NE(inventory, nullptr);
+        weapon = dynamic_cast<game::GameActiveWeapon*>(inventory->slot(inventory->currentWeapon));
+        ASSERT_NE(weapon, nullptr);
     }
     sk::Entity& pickup(const char* tag) {
         sk::Entity& e = world->createEntity(std::string(tag) + "Pickup");
