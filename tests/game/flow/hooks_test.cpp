@@ -5,6 +5,8 @@
 
 #include <deque>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "app/game_setup.h"
 #include "game/flow/game_manager.h"
@@ -55,7 +57,7 @@ protected:
         sk::Entity* body;
         game::CharacterDamage* damage;
         game::BodyPartDamage* head;
-        game::BodyPartDamage* chest;
+        game::BodyPartDamage* torso;
         sk::Entity* headshotMark;
         sk::AudioSource* voice;
         int died = 0;
@@ -70,21 +72,26 @@ protected:
         sk::Result<sk::Entity*> made = sk::testing::loadShippedSoldier(*world, nullptr, {0, 0, 0}, 0, [&](sk::Entity& e) {
             e.getComponent<game::CharacterDamage>()->scorepoint = scorepoint;
         });
-        EXPECT_TRUE(made) << made.status().message();
+        if (!made) throw std::runtime_error(made.status().message());
         s.body = *made;
+        auto part = [&](const char* path) -> sk::Entity& {
+            sk::Transform* t = s.body->transform().find(path);
+            if (!t) throw std::runtime_error(std::string("the shipped soldier has no ") + path);
+            return t->entity();
+        };
         s.damage = s.body->getComponent<game::CharacterDamage>();
         EXPECT_EQ(s.damage->hitPoints, 100);
         s.damage->onDie.listeners.push_back([&s] { ++s.died; });
-        sk::Entity& head = s.body->transform().find("Head")->entity();
-        s.head = head.getComponent<game::BodyPartDamage>();
+        s.head = part("Head").getComponent<game::BodyPartDamage>();
         EXPECT_EQ(s.head->damageMultiplier, 3);
         EXPECT_TRUE(s.head->headshotSound);
         s.headshotMark = s.head->HeadShot.get();
-        EXPECT_EQ(s.headshotMark, &head.transform().find("HeadShotMark")->entity());
+        EXPECT_EQ(s.headshotMark, &part("Head/HeadShotMark"));
         EXPECT_FALSE(s.headshotMark->activeSelf());
-        s.chest = s.body->transform().find("Torso")->entity().getComponent<game::BodyPartDamage>();
-        EXPECT_EQ(s.chest->damageMultiplier, 1);
+        s.torso = part("Torso").getComponent<game::BodyPartDamage>();
+        EXPECT_EQ(s.torso->damageMultiplier, 1);
         s.voice = s.body->getComponent<game::AI>()->vocalFx.get();
+        if (!s.voice) throw std::runtime_error("the shipped soldier's AI has no voice");
         s.voice->setClip(world->service<sk::AudioLibrary>().add("Shout" + std::to_string(soldiers_.size()), 5).value());
         return s;
     }
@@ -105,14 +112,14 @@ TEST_F(HooksTest, DeathPaysTheKillPointsOnceWhoeverKills) {
     s.voice->play();
     frames(1);
 
-    s.chest->applyDamage(hit(40, false));
+    s.torso->applyDamage(hit(40, false));
     EXPECT_EQ(game::uiManager::score, 0);
     EXPECT_TRUE(s.voice->isPlaying());
-    s.chest->applyDamage(hit(60, false));  // another soldier's shot finishes it
+    s.torso->applyDamage(hit(60, false));  // another soldier's shot finishes it
     EXPECT_EQ(game::uiManager::score, 50);
     EXPECT_EQ(s.died, 1);
     EXPECT_FALSE(s.voice->isPlaying());
-    s.chest->applyDamage(hit(60, true));
+    s.torso->applyDamage(hit(60, true));
     s.damage->applyDamage(hit(60, true));
     EXPECT_EQ(game::uiManager::score, 50);
     EXPECT_EQ(s.died, 1);
@@ -124,13 +131,13 @@ TEST_F(HooksTest, HeadshotCountsOnlyAKillingCloseShotFromThePlayerThroughTheHead
     struct Case { const char* what; bool fromPlayer; float distance; bool explosion; bool throughHead; int headshots; };
     for (Case c : {Case{"close kill", true, 14.9f, false, true, 1}, Case{"from 20 units", true, 20, false, true, 0},
                    Case{"explosion", true, 5, true, true, 0}, Case{"by a soldier", false, 5, false, true, 0},
-                   Case{"through the chest", true, 5, false, false, 0}}) {
+                   Case{"through the torso", true, 5, false, false, 0}}) {
         SCOPED_TRACE(c.what);
         game::resetStatics();
         logs->clear();
         Soldier& s = soldier(30);
         frames(1);
-        (c.throughHead ? s.head : s.chest)->applyDamage(hit(150, c.fromPlayer, c.distance, c.explosion));
+        (c.throughHead ? s.head : s.torso)->applyDamage(hit(150, c.fromPlayer, c.distance, c.explosion));
         EXPECT_EQ(game::uiManager::score, 30);  // the kill pays either way
         EXPECT_EQ(GameManager::HeadSho, c.headshots);
         EXPECT_EQ(s.headshotMark->activeSelf(), c.headshots == 1);
@@ -142,7 +149,7 @@ TEST_F(HooksTest, HeadshotCountsOnlyAKillingCloseShotFromThePlayerThroughTheHead
     Soldier& s = soldier(30);
     frames(1);
     s.head->applyDamage(hit(20, true));  // 60 of the 100 hit points
-    s.chest->applyDamage(hit(60, true));
+    s.torso->applyDamage(hit(60, true));
     EXPECT_EQ(s.died, 1);
     EXPECT_EQ(GameManager::HeadSho, 0);
 }
@@ -178,7 +185,7 @@ TEST_F(HooksTest, OnDieSkipsListenersThatCannotBeCalledAndSaysWhereTheyAre) {
         if (c.destroyTarget) world->destroy(graveyard);
         frames(1);
 
-        s.chest->applyDamage(hit(150, false));
+        s.torso->applyDamage(hit(150, false));
         EXPECT_EQ(game::uiManager::score, 50);
         EXPECT_EQ(s.died, 1);  // the code listener still runs
         if (c.logged) {
@@ -301,7 +308,7 @@ TEST_F(HooksTest, HealthBarsFollowHitPoints) {
     sk::Entity& bar = world->createEntity("EnemyBar");
     s.damage->Healthimage_enemy = &bar.addComponent<sk::Image>();
     frames(1);
-    s.chest->applyDamage(hit(50, false));
+    s.torso->applyDamage(hit(50, false));
     frames(1);
     EXPECT_FLOAT_EQ(s.damage->Healthimage_enemy->fillAmount(), 0.25f);
 }
