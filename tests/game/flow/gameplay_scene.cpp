@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_setup.h"
 #include "game/flow/ui_manager.h"
 #include "platform/core/scene.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 #include "platform/ui/text.h"
+#include "tests/support/player_rig.h"
+#include "tests/support/shipped_soldier.h"
 
 namespace flowtest {
 
@@ -29,7 +32,16 @@ sk::ClipRef clip(sk::World& w, const std::string& name) {
     return lib.add(name, 30.0f).value();
 }
 
+// The shipped player and soldiers name the game's types and clips; a world that has them
+// (registerFlow's, or a test's own) keeps what it has.
+sk::Status useGameContent(sk::World& w) {
+    if (!w.types().find("AI")) sk::app::registerGameTypes(w.types());
+    if (w.service<sk::AudioLibrary>().find("player_die")) return {};
+    return sk::testing::useShippedContent(w);
+}
+
 sk::Status build(sk::World& w, const GameplaySetup& setup) {
+    if (sk::Status s = useGameContent(w); !s) return s;
     sk::Entity& root = w.createEntity("Gameplay");
     root.transform().setPosition({100, 0, -50});
     root.transform().setEulerAngles({0, 30, 0});
@@ -44,8 +56,10 @@ sk::Status build(sk::World& w, const GameplaySetup& setup) {
         startPoint.transform().setLocalPosition({float(i + 1), 0, 2});
         startPoint.transform().setLocalEulerAngles({0, float(i * 5), 0});
         for (int k = 0; k < valueOr(setup.enemies, i, 1); ++k) {
-            sk::Entity& enemy = w.createEntity("Enemy" + std::to_string(k), &level.transform());
-            enemy.setTag("Finish");
+            sk::Result<sk::Entity*> enemy = sk::testing::loadShippedSoldier(
+                w, &level.transform(), {float(2 * k), 0, 8}, 180,
+                [k](sk::Entity& e) { e.setName("Enemy" + std::to_string(k)); });
+            if (!enemy) return enemy.status();
         }
         gm.Levels.push_back(&level);
         gm.KillCount.push_back(setup.killCount);
@@ -67,9 +81,11 @@ sk::Status build(sk::World& w, const GameplaySetup& setup) {
     sk::Entity& playerRig = w.createEntity("PlayerRig");
     playerRig.transform().setPosition({-7, 3, 11});
     playerRig.transform().setEulerAngles({0, -45, 0});
-    sk::Entity& player = w.createEntity("Player_FPS", &playerRig.transform());
-    player.setActive(false);
-    gm.Player_FPS = &player;
+    sk::Result<sk::testing::PlayerRig> player = sk::testing::loadShippedPlayer(w, &playerRig.transform());
+    if (!player) return player.status();
+    // Off until the controller has placed it, so that its switching it on shows.
+    player->player->setActive(false);
+    gm.Player_FPS = player->player;
 
     sk::Entity& canvas = w.createEntity("Canvas");
     sk::Transform* c = &canvas.transform();

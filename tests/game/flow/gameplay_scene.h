@@ -1,9 +1,11 @@
 #pragma once
 // A small "Obstacle Course Test" built in code: 40 levels (each an inactive entity with
-// a starting point and its enemies tagged "Finish"), four environments, three path sets,
-// the three panels, every label, and a cash label. Tests change the numbers before the
-// scene is loaded. The levels' root and Player_FPS's parent stand away from the origin
-// and turned, so a starting point's world values differ from its local ones.
+// a starting point and its enemies, the shipped soldier prefab), four environments, three
+// path sets, the shipped player (switched off until the controller places it), the three
+// panels, every label, and a cash label. It has no nav mesh: the soldiers say so and stand.
+// Tests change the numbers before the scene is loaded. The levels' root and Player_FPS's
+// parent stand away from the origin and turned, so a starting point's world values differ
+// from its local ones.
 
 #include <map>
 #include <string>

@@ -5,14 +5,17 @@
 
 #include <deque>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
+#include "app/game_setup.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/kit_hooks.h"
 #include "game/flow/menu.h"
 #include "game/progress/statics.h"
 #include "game/flow/ui_manager.h"
+#include "game/npc/ai.h"
 #include "platform/core/scene.h"
-#include "platform/kit/npc_agent.h"
 #include "platform/media/audio_clip.h"
 #include "platform/media/audio_source.h"
 #include "platform/physics/colliders.h"
@@ -20,19 +23,14 @@
 #include "platform/ui/image.h"
 #include "platform/ui/method_registry.h"
 #include "tests/game/flow/gameplay_scene.h"
+#include "tests/support/player_rig.h"
+#include "tests/support/shipped_soldier.h"
 #include "tests/support/world_fixture.h"
 
 namespace {
 
 using namespace flowtest;
 using game::GameManager;
-
-class StubSoldier : public sk::NpcAgent {
-public:
-    void GoToPosition(sk::vec3, bool) override {}
-    void CommandNPC() override {}
-    sk::Routine SpawnNPC() override { co_return; }
-};
 
 // An onDie listener that scene data can bind, with the entity it is handed.
 class Mourner : public sk::Component {
@@ -43,40 +41,58 @@ public:
 
 class HooksTest : public sk::testing::WorldTest {
 protected:
-    HooksTest() { game::resetStatics(); }
+    HooksTest() {
+        game::resetStatics();
+        useGameContent();
+    }
     ~HooksTest() override { game::resetStatics(); }
+
+    // The shipped soldier prefab names the game's types and clips.
+    void useGameContent() {
+        sk::app::registerGameTypes(world->types());
+        EXPECT_TRUE(sk::testing::useShippedContent(*world));
+    }
 
     struct Soldier {
         sk::Entity* body;
         game::CharacterDamage* damage;
         game::BodyPartDamage* head;
-        game::BodyPartDamage* chest;
+        game::BodyPartDamage* torso;
         sk::Entity* headshotMark;
         sk::AudioSource* voice;
         int died = 0;
     };
 
-    // A soldier at the origin: 100 hit points, a head part with a headshot sound, a chest
-    // part without, and a speaking voice.
+    // The shipped soldier at the origin, worth `scorepoint`, its voice holding a clip. The
+    // tests count on its 100 hit points, its head tripling a hit and its torso taking it as
+    // it comes. With no nav mesh here its AI says so after a tenth of a second; the tests
+    // are done before.
     Soldier& soldier(int scorepoint) {
         Soldier& s = soldiers_.emplace_back();
-        s.body = &world->createEntity("Soldier");
-        s.body->setTag("Finish");
-        auto& agent = s.body->addComponent<StubSoldier>();
-        s.voice = &s.body->addComponent<sk::AudioSource>();
-        s.voice->setClip(world->service<sk::AudioLibrary>().add("Shout" + std::to_string(soldiers_.size()), 5).value());
-        agent.vocalFx = s.voice;
-        s.damage = &s.body->addComponent<game::CharacterDamage>();
-        s.damage->scorepoint = scorepoint;
+        sk::Result<sk::Entity*> made = sk::testing::loadShippedSoldier(*world, nullptr, {0, 0, 0}, 0, [&](sk::Entity& e) {
+            e.getComponent<game::CharacterDamage>()->scorepoint = scorepoint;
+        });
+        if (!made) throw std::runtime_error(made.status().message());
+        s.body = *made;
+        auto part = [&](const char* path) -> sk::Entity& {
+            sk::Transform* t = s.body->transform().find(path);
+            if (!t) throw std::runtime_error(std::string("the shipped soldier has no ") + path);
+            return t->entity();
+        };
+        s.damage = s.body->getComponent<game::CharacterDamage>();
+        EXPECT_EQ(s.damage->hitPoints, 100);
         s.damage->onDie.listeners.push_back([&s] { ++s.died; });
-        sk::Entity& head = world->createEntity("Head", &s.body->transform());
-        s.head = &head.addComponent<game::BodyPartDamage>();
-        s.head->headshotSound = world->service<sk::AudioLibrary>().add("HeadSnd" + std::to_string(soldiers_.size()), 1).value();
-        s.headshotMark = &world->createEntity("HeadShotMark", &head.transform());
-        s.headshotMark->setActive(false);
-        s.head->HeadShot = s.headshotMark;
-        sk::Entity& chest = world->createEntity("Chest", &s.body->transform());
-        s.chest = &chest.addComponent<game::BodyPartDamage>();
+        s.head = part("Head").getComponent<game::BodyPartDamage>();
+        EXPECT_EQ(s.head->damageMultiplier, 3);
+        EXPECT_TRUE(s.head->headshotSound);
+        s.headshotMark = s.head->HeadShot.get();
+        EXPECT_EQ(s.headshotMark, &part("Head/HeadShotMark"));
+        EXPECT_FALSE(s.headshotMark->activeSelf());
+        s.torso = part("Torso").getComponent<game::BodyPartDamage>();
+        EXPECT_EQ(s.torso->damageMultiplier, 1);
+        s.voice = s.body->getComponent<game::AI>()->vocalFx.get();
+        if (!s.voice) throw std::runtime_error("the shipped soldier's AI has no voice");
+        s.voice->setClip(world->service<sk::AudioLibrary>().add("Shout" + std::to_string(soldiers_.size()), 5).value());
         return s;
     }
     static sk::Damage hit(float amount, bool fromPlayer, float fromDistance = 5, bool explosion = false) {
@@ -96,14 +112,14 @@ TEST_F(HooksTest, DeathPaysTheKillPointsOnceWhoeverKills) {
     s.voice->play();
     frames(1);
 
-    s.chest->applyDamage(hit(40, false));
+    s.torso->applyDamage(hit(40, false));
     EXPECT_EQ(game::uiManager::score, 0);
     EXPECT_TRUE(s.voice->isPlaying());
-    s.chest->applyDamage(hit(60, false));  // another soldier's shot finishes it
+    s.torso->applyDamage(hit(60, false));  // another soldier's shot finishes it
     EXPECT_EQ(game::uiManager::score, 50);
     EXPECT_EQ(s.died, 1);
     EXPECT_FALSE(s.voice->isPlaying());
-    s.chest->applyDamage(hit(60, true));
+    s.torso->applyDamage(hit(60, true));
     s.damage->applyDamage(hit(60, true));
     EXPECT_EQ(game::uiManager::score, 50);
     EXPECT_EQ(s.died, 1);
@@ -115,13 +131,13 @@ TEST_F(HooksTest, HeadshotCountsOnlyAKillingCloseShotFromThePlayerThroughTheHead
     struct Case { const char* what; bool fromPlayer; float distance; bool explosion; bool throughHead; int headshots; };
     for (Case c : {Case{"close kill", true, 14.9f, false, true, 1}, Case{"from 20 units", true, 20, false, true, 0},
                    Case{"explosion", true, 5, true, true, 0}, Case{"by a soldier", false, 5, false, true, 0},
-                   Case{"through the chest", true, 5, false, false, 0}}) {
+                   Case{"through the torso", true, 5, false, false, 0}}) {
         SCOPED_TRACE(c.what);
         game::resetStatics();
         logs->clear();
         Soldier& s = soldier(30);
         frames(1);
-        (c.throughHead ? s.head : s.chest)->applyDamage(hit(150, c.fromPlayer, c.distance, c.explosion));
+        (c.throughHead ? s.head : s.torso)->applyDamage(hit(150, c.fromPlayer, c.distance, c.explosion));
         EXPECT_EQ(game::uiManager::score, 30);  // the kill pays either way
         EXPECT_EQ(GameManager::HeadSho, c.headshots);
         EXPECT_EQ(s.headshotMark->activeSelf(), c.headshots == 1);
@@ -132,8 +148,9 @@ TEST_F(HooksTest, HeadshotCountsOnlyAKillingCloseShotFromThePlayerThroughTheHead
     game::resetStatics();
     Soldier& s = soldier(30);
     frames(1);
-    s.head->applyDamage(hit(50, true));
-    s.chest->applyDamage(hit(60, true));
+    s.head->applyDamage(hit(20, true));  // 60 of the 100 hit points
+    s.torso->applyDamage(hit(60, true));
+    EXPECT_EQ(s.died, 1);
     EXPECT_EQ(GameManager::HeadSho, 0);
 }
 
@@ -151,6 +168,7 @@ TEST_F(HooksTest, OnDieSkipsListenersThatCannotBeCalledAndSaysWhereTheyAre) {
         world = std::make_unique<sk::World>();
         logs->clear();
         world->log().addSink(logs);
+        useGameContent();
         world->types().add<Mourner>("Mourner");
         world->service<sk::MethodRegistry>().add<Mourner>("Mourn", &Mourner::Mourn);
         soldiers_.clear();
@@ -167,7 +185,7 @@ TEST_F(HooksTest, OnDieSkipsListenersThatCannotBeCalledAndSaysWhereTheyAre) {
         if (c.destroyTarget) world->destroy(graveyard);
         frames(1);
 
-        s.chest->applyDamage(hit(150, false));
+        s.torso->applyDamage(hit(150, false));
         EXPECT_EQ(game::uiManager::score, 50);
         EXPECT_EQ(s.died, 1);  // the code listener still runs
         if (c.logged) {
@@ -186,20 +204,22 @@ TEST_F(HooksTest, OnDieSkipsListenersThatCannotBeCalledAndSaysWhereTheyAre) {
 
 class MissionHooksTest : public HooksTest {
 protected:
-    // The gameplay scene, level 1 with one enemy, and a player rig with a health bar.
+    // The gameplay scene, level 1 with one enemy, the shipped player with the health bar the
+    // scene's HUD gives it, and the weapon its loadout takes in hand.
     void SetUp() override {
         world->prefs().setInt("Level_No", 1);
         game::Menu::levelnum = 1;
         ASSERT_TRUE(world->scenes().loadNow(addGameplayScene(*world, {})));
-        sk::Entity& rig = *gameManager(*world).Player_FPS;
-        rig.addComponent<sk::SphereCollider>();
-        player = &rig.addComponent<game::GamePlayerController>();
+        player = gameManager(*world).Player_FPS->getComponent<game::GamePlayerController>();
+        ASSERT_NE(player, nullptr);
         player->reloadSceneAfterFade = false;
         sk::Entity& bar = world->createEntity("HealthBar");
         player->Healthimage = &bar.addComponent<sk::Image>();
-        sk::Entity& gun = world->createEntity("Gun", &rig.transform());
-        weapon = &gun.addComponent<game::GameActiveWeapon>();
         frames(1);
+        auto* inventory = world->findObjectOfType<game::GameWeaponInventory>();
+        ASSERT_NE(inventory, nullptr);
+        weapon = dynamic_cast<game::GameActiveWeapon*>(inventory->slot(inventory->currentWeapon));
+        ASSERT_NE(weapon, nullptr);
     }
     sk::Entity& pickup(const char* tag) {
         sk::Entity& e = world->createEntity(std::string(tag) + "Pickup");
@@ -288,7 +308,7 @@ TEST_F(HooksTest, HealthBarsFollowHitPoints) {
     sk::Entity& bar = world->createEntity("EnemyBar");
     s.damage->Healthimage_enemy = &bar.addComponent<sk::Image>();
     frames(1);
-    s.chest->applyDamage(hit(50, false));
+    s.torso->applyDamage(hit(50, false));
     frames(1);
     EXPECT_FLOAT_EQ(s.damage->Healthimage_enemy->fillAmount(), 0.25f);
 }

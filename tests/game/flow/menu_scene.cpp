@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_setup.h"
 #include "game/flow/mission_extras.h"
 #include "game/flow/register.h"
 #include "platform/core/scene.h"
@@ -100,7 +101,7 @@ sk::Status build(sk::World& w) {
 }  // namespace
 
 void registerFlow(sk::World& world) {
-    game::registerFlowTypes(world.types());
+    sk::app::registerGameTypes(world.types());
     game::registerFlowMethods(world.service<sk::MethodRegistry>());
 }
 

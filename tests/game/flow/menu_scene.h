@@ -15,7 +15,8 @@ namespace flowtest {
 inline const std::vector<std::string> kShopWeapons = {"Pistol", "Rifle", "Shotgun", "Sniper", "Minigun", "Rocket"};
 inline const std::vector<int> kShopPrices = {0, 0, 500, 800, 1200, 2000};
 
-// Registers the flow's types and button methods with the world (bindings need them).
+// Registers the game's types (the shipped player and soldiers name them all) and the flow's
+// button methods with the world (bindings need them).
 void registerFlow(sk::World& world);
 // Adds the menu scene to the build list; returns its index.
 int addMenuScene(sk::World& world);

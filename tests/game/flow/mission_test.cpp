@@ -342,7 +342,6 @@ TEST_F(MissionTest, MenuAndNextLeaveThroughBuildIndexZero) {
 
 TEST_F(MissionTest, SceneDataAuthorsTheControllerByItsFieldNames) {
     registerFlow(*world);
-    sk::registerUiTypes(world->types());
     world->scenes().setBuildList({sk::sceneFromFile(game::kGameplayScene, SKIRMISH_FLOW_FIXTURES "/mission_small.json")});
     world->prefs().setInt("Level_No", 2);
     ASSERT_TRUE(world->scenes().loadNow(0));
