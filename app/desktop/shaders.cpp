@@ -130,12 +130,12 @@ void main() {
     // Schlick's rational stand-in for pow(cos, power): the same lobe without a power
     float c = max(dot(n, h), 0.0);
     float lobe = c / (power - power * c + c);
-    float spec = lobe * (power + 8.0) / 60.0 * mix(0.04, 0.3, metal) * (0.3 + gloss);
+    float specular = lobe * (power + 8.0) / 60.0 * mix(0.04, 0.3, metal) * (0.3 + gloss);
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     // metal mirrors the sky above it and the ground below
     float up = reflect(-v, n).y;
     vec3 mirrored = mix(uAmbientGround, mix(uHorizon, uZenith, max(up, 0.0)), smoothstep(-0.2, 0.2, up));
-    vec3 color = albedo * (ambient * (1.0 - 0.5 * metal) + uSunColor * ndl * lit) + uSunColor * spec * lit +
+    vec3 color = albedo * (ambient * (1.0 - 0.5 * metal) + uSunColor * ndl * lit) + uSunColor * specular * lit +
                  mirrored * albedo * metal * (0.35 + 0.5 * gloss);
     color = applyFog(color, -v, dist);
     outColor = vec4(toDisplay(color), 1.0);
