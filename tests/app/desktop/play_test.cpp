@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "app/desktop/picture_stats.h"
+#include "app/game_setup.h"
 #include "app/desktop/view_math.h"
 #include "platform/core/camera.h"
 #include "platform/core/scene.h"
@@ -21,6 +22,8 @@
 #include "platform/kit/input_mapper.h"
 #include "platform/kit/npc_agent.h"
 #include "platform/physics/colliders.h"
+#include "tests/support/player_rig.h"
+#include "tests/support/shipped_soldier.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/method_registry.h"
@@ -35,16 +38,10 @@ extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 namespace sk::desktop {
 namespace {
 
-class Soldier : public NpcAgent {
-public:
-    void GoToPosition(vec3, bool) override {}
-    void CommandNPC() override {}
-    Routine SpawnNPC() override { co_return; }
-};
-
 constexpr vec3 kEye{0, 1.6f, 0};
-constexpr vec3 kEnemy{0, 1, 6};
-constexpr vec3 kAlly{3, 1, 6};
+// the soldiers' feet, on the floor, facing the camera
+constexpr vec3 kEnemy{0, 0, 6};
+constexpr vec3 kAlly{3, 0, 6};
 
 Status buildRange(World& w) {
     Entity& floor = w.createEntity("floor");
@@ -57,10 +54,11 @@ Status buildRange(World& w) {
     cam.addComponent<Camera>();
 
     for (auto [at, faction] : {std::pair{kEnemy, 2}, std::pair{kAlly, 1}}) {
-        Entity& s = w.createEntity(faction == 2 ? "enemy" : "ally");
-        s.transform().setPosition(at);
-        s.addComponent<CapsuleCollider>();
-        s.addComponent<Soldier>().factionNum = faction;
+        Result<Entity*> s = testing::loadShippedSoldier(w, nullptr, at, 180, [faction](Entity& e) {
+            e.setName(faction == 2 ? "enemy" : "ally");
+            e.getComponent<NpcAgent>()->factionNum = faction;
+        });
+        if (!s) return s.status();
     }
 
     Entity& bar = w.createEntity("health bar");
@@ -89,7 +87,8 @@ class RangeHost : public GameHost {
 public:
     std::unique_ptr<World> makeWorld() override {
         auto w = std::make_unique<World>();
-        w->service<Content>().setRoot(SKIRMISH_CONTENT_DIR);  // the models
+        app::registerGameTypes(w->types());
+        if (Status s = testing::useShippedContent(*w); !s) ADD_FAILURE() << s.message();  // the models, the soldier
         w->scenes().setBuildList({{"Range", buildRange}});
         return w;
     }
@@ -132,6 +131,24 @@ vec2 onScreen(vec3 world, int w, int h) {
     return {(ndc.x + 1) / 2 * float(w), (1 - ndc.y) / 2 * float(h)};
 }
 
+// The pixels around the soldier standing at `feet` (its uniform, vest, face and rifle, and
+// what is behind them) that are plainly red, and plainly blue.
+struct Tints {
+    int red = 0, blue = 0;
+};
+Tints tintsAround(const Picture& p, vec3 feet) {
+    const int w = static_cast<int>(p.width), h = static_cast<int>(p.height);
+    const vec2 top = onScreen(feet + vec3(-0.4f, 1.9f, 0), w, h), foot = onScreen(feet + vec3(0.4f, 0, 0), w, h);
+    Tints t;
+    for (int y = int(top.y); y < int(foot.y); ++y)
+        for (int x = int(top.x); x < int(foot.x); ++x) {
+            vec3 c = pixel(p, {float(x), float(y)});
+            t.red += c.r > c.b + 0.2f;
+            t.blue += c.b > c.r + 0.2f;
+        }
+    return t;
+}
+
 // The enemy straight ahead in its faction's red, the ally to the right in blue, the
 // health bar half filled and the cash label drawn where their rects put them; also with
 // the 3D view drawn at half the window's size and stretched onto it.
@@ -152,10 +169,11 @@ TEST_F(PlayTest, TheScreenshotShowsTheSceneFromTheMainCameraWithItsUi) {
 
         ASSERT_TRUE(checkScreenshot(o.screenshots[0].path, 640, 360));
         Picture p = *readPng(o.screenshots[0].path);
-        vec3 enemy = pixel(p, onScreen(kEnemy, 640, 360));
-        vec3 ally = pixel(p, onScreen(kAlly, 640, 360));
-        EXPECT_GT(enemy.r, enemy.b + 0.2f) << "enemy " << enemy.r << " " << enemy.g << " " << enemy.b;
-        EXPECT_GT(ally.b, ally.r + 0.2f) << "ally " << ally.r << " " << ally.g << " " << ally.b;
+        Tints enemy = tintsAround(p, kEnemy), ally = tintsAround(p, kAlly);
+        EXPECT_GT(enemy.red, 300);
+        EXPECT_LT(enemy.blue, enemy.red / 10);
+        EXPECT_GT(ally.blue, 300);
+        EXPECT_LT(ally.red, ally.blue / 10);
 
         // the bar: 200 x 20 at the reference height, so 100 x 10 here, 10 px from the corner
         vec3 filled = pixel(p, {10 + 25, 360 - 10 - 5});

@@ -3,24 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
+#include "app/game_setup.h"
+#include "game/progress/statics.h"
 #include "platform/core/camera.h"
 #include "platform/kit/active_weapon.h"
 #include "platform/kit/damage_receiver.h"
 #include "platform/kit/npc_agent.h"
+#include "platform/kit/input_mapper.h"
 #include "platform/kit/npc_attack.h"
+#include "platform/kit/player_body.h"
 #include "platform/physics/colliders.h"
+#include "tests/support/player_rig.h"
+#include "tests/support/shipped_soldier.h"
 #include "tests/support/world_fixture.h"
 
 namespace sk::desktop {
 namespace {
-
-class Soldier : public NpcAgent {
-public:
-    void GoToPosition(vec3, bool) override {}
-    void CommandNPC() override {}
-    Routine SpawnNPC() override { co_return; }
-};
 
 const ModelLibrary& shippedModels() {
     static ModelLibrary library = [] {
@@ -34,6 +34,12 @@ const ModelLibrary& shippedModels() {
 
 class SceneViewTest : public testing::WorldTest {
 protected:
+    // The shipped soldier and player name the game's types and clips.
+    SceneViewTest() {
+        app::registerGameTypes(world->types());
+        EXPECT_TRUE(testing::useShippedContent(*world));
+    }
+    ~SceneViewTest() override { game::resetStatics(); }  // a kill pays into the game's score
     BoxCollider& box(const char* name, vec3 at, vec3 size) {
         Entity& e = world->createEntity(name);
         e.transform().setPosition(at);
@@ -41,13 +47,20 @@ protected:
         b.size = size;
         return b;
     }
-    Soldier& soldier(const char* name, vec3 at, int faction) {
-        Entity& e = world->createEntity(name);
-        e.transform().setPosition(at);
-        e.addComponent<CapsuleCollider>();
-        auto& s = e.addComponent<Soldier>();
-        s.factionNum = faction;
-        return s;
+    // The soldier the game ships, its feet at `feet`: no body capsule, a head, a torso and
+    // legs to be hit. With no nav mesh here its AI stands where it is put.
+    NpcAgent& soldier(const char* name, vec3 feet, int faction) {
+        Result<Entity*> made = testing::loadShippedSoldier(*world, nullptr, feet, 0, [&](Entity& e) {
+            e.setName(name);
+            e.getComponent<NpcAgent>()->factionNum = faction;
+        });
+        if (!made) throw std::runtime_error(made.status().message());
+        return *(*made)->getComponent<NpcAgent>();
+    }
+    testing::PlayerRig player() {
+        Result<testing::PlayerRig> rig = testing::loadShippedPlayer(*world);
+        if (!rig) throw std::runtime_error(rig.status().message());
+        return *rig;
     }
     Camera& camera(vec3 at) {
         Entity& e = world->createEntity("Main Camera");
@@ -69,14 +82,13 @@ protected:
     SceneView view{shippedModels()};
 };
 
-// Level geometry is what stays solid and belongs to no character: a soldier's capsule and
-// its hit boxes, and pickups' trigger volumes, are not walls.
+// Level geometry is what stays solid and belongs to no character: a soldier's hit parts,
+// the player's capsule and its guns' volumes, and pickups' trigger volumes, are not walls.
 TEST_F(SceneViewTest, TheEnvironmentIsTheLevelsSolidCollidersOnly) {
     box("floor", {0, 0, 0}, {20, 1, 20});
     box("pickup volume", {2, 1, 2}, {1, 1, 1}).isTrigger = true;
-    Soldier& s = soldier("soldier", {0, 1, 5}, 2);
-    Entity& head = world->createEntity("head", &s.transform());
-    head.addComponent<BoxCollider>();
+    soldier("soldier", {0, 0.5f, 5}, 2);
+    player();
     auto& ramp = world->createEntity("ramp").addComponent<MeshCollider>();
     ramp.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 1}};
     ramp.indices = {0, 1, 2};
@@ -159,8 +171,8 @@ TEST_F(SceneViewTest, SolidsTakeTheMaterialTheirNameTells) {
 }
 
 TEST_F(SceneViewTest, SoldiersAreTheSoldierModelInTheirFactionsColourOnTheirFeet) {
-    Soldier& ally = soldier("ally", {0, 1, 5}, 1);
-    Soldier& enemy = soldier("enemy", {2, 1, 5}, 2);
+    NpcAgent& ally = soldier("ally", {0, 0, 5}, 1);
+    NpcAgent& enemy = soldier("enemy", {2, 0, 5}, 2);
     Entity& cash = world->createEntity("cash pickup");
     cash.setTag("Cash");
     cash.transform().setPosition({4, 0.5f, 4});
@@ -172,7 +184,7 @@ TEST_F(SceneViewTest, SoldiersAreTheSoldierModelInTheirFactionsColourOnTheirFeet
     EXPECT_EQ(a->model->name, "soldier");
     EXPECT_EQ(a->tint, srgbToLinear(factionColor(1)));
     EXPECT_EQ(e->tint, srgbToLinear(factionColor(2)));
-    EXPECT_NEAR(e->world[3].y, 0, 0.02f);  // the capsule's bottom: 1 - (2 / 2)
+    EXPECT_NEAR(e->world[3].y, 0.01f, 0.005f);  // the legs' foot: 0.44 - 0.86 / 2
     EXPECT_NEAR(e->world[3].x, 2, 1e-4f);
     bool carriesAGun = std::any_of(view.frame().models.begin(), view.frame().models.end(), [&](const ModelInstance& m) {
         return m.kind == InstanceKind::Weapon && m.owner == enemy.entity().objectId();
@@ -188,36 +200,49 @@ TEST_F(SceneViewTest, SoldiersAreTheSoldierModelInTheirFactionsColourOnTheirFeet
     EXPECT_FALSE(bodyOf(enemy.entity()));
 }
 
-// The game's soldier stands on its feet and has no body capsule, only hit parts: the
-// model stands on the lowest part, as tall as the parts reach.
+// The game's soldier has no body capsule, only hit parts: the model stands on the lowest
+// part, as tall as the parts reach (legs' foot 0.01 to the head's crown 1.84).
 TEST_F(SceneViewTest, ASoldierWithoutACapsuleStandsOnItsHitParts) {
-    Entity& e = world->createEntity("Soldier");
-    e.transform().setPosition({3, 0, 8});
-    e.addComponent<Soldier>().factionNum = 2;
-    auto part = [&](const char* name, float y, vec3 size) {
-        Entity& p = world->createEntity(name, &e.transform());
-        p.transform().setLocalPosition({0, y, 0});
-        p.addComponent<BoxCollider>().size = size;
-    };
-    part("Legs", 0.43f, {0.46f, 0.86f, 0.28f});
-    part("Torso", 1.21f, {0.56f, 0.7f, 0.32f});
-    part("Head", 1.72f, {0.32f, 0.32f, 0.32f});
+    Entity& e = soldier("Soldier", {3, 0, 8}, 2).entity();
+    ASSERT_FALSE(e.getComponent<CapsuleCollider>());
     step(0.05f);
 
     const ModelInstance* body = bodyOf(e);
     ASSERT_TRUE(body);
-    EXPECT_NEAR(body->world[3].y, 0, 0.01f);
-    EXPECT_NEAR(glm::length(vec3(body->world[1])) * body->model->bounds.max.y, 1.88f, 0.1f);
+    EXPECT_NEAR(body->world[3].y, 0.01f, 0.005f);
+    EXPECT_NEAR(glm::length(vec3(body->world[1])) * body->model->bounds.max.y, 1.83f, 0.05f);
+}
+
+// The player is the one character with a body capsule: seen from behind, its body stands
+// on the capsule's foot in its side's colour.
+TEST_F(SceneViewTest, ThePlayersBodyInThirdPersonStandsOnItsCapsule) {
+    box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    testing::PlayerRig rig = player();
+    rig.player->transform().setPosition({2, 1, 3});  // the 2 m capsule's foot on the floor
+    step(0.2f);
+    EXPECT_FALSE(bodyOf(*rig.player)) << "no body in first person";
+    rig.keys->set(Action::CameraToggle, true);
+    step(0.1f);
+    rig.keys->set(Action::CameraToggle, false);
+    step(1.5f);
+
+    const ModelInstance* body = bodyOf(*rig.player);
+    ASSERT_TRUE(body);
+    const CapsuleCollider::Segment capsule = rig.player->getComponent<CapsuleCollider>()->worldSegment();
+    EXPECT_NEAR(body->world[3].y, std::min(capsule.bottom.y, capsule.top.y) - capsule.radius, 0.01f);
+    EXPECT_NEAR(body->world[3].y, 0, 0.05f);  // on the floor
+    EXPECT_EQ(body->tint, srgbToLinear(factionColor(1)));
 }
 
 // A soldier killed is switched off by the kit; its body stays, falls, and lies there.
 TEST_F(SceneViewTest, TheDeadFallAndStayDown) {
-    Soldier& s = soldier("enemy", {0, 1, 5}, 2);
-    auto& health = s.entity().addComponent<DamageReceiver>();
+    NpcAgent& s = soldier("enemy", {0, 0, 5}, 2);
     step(0.2f);
     ASSERT_TRUE(bodyOf(s.entity()));
-    health.hitPoints = 0;
-    s.entity().setActive(false);
+    Damage kill;
+    kill.amount = 1000;
+    s.getComponent<DamageReceiver>()->applyDamage(kill);
+    ASSERT_FALSE(s.entity().activeSelf());
     step(2);
     const ModelInstance* body = bodyOf(s.entity());
     ASSERT_TRUE(body);
@@ -261,9 +286,9 @@ TEST_F(SceneViewTest, APlayersShotLeavesAFlashATracerAPuffAndAMarkOnTheWall) {
 }
 
 TEST_F(SceneViewTest, ASoldiersShotRunsFromItsEyeToItsTarget) {
-    Soldier& s = soldier("enemy", {0, 1, 5}, 2);
+    NpcAgent& s = soldier("enemy", {0, 0, 5}, 2);
     s.lastVisibleTargetPosition = {0, 1.5f, -5};
-    auto& unit = s.entity().addComponent<NpcAttack>();
+    auto& unit = *s.getComponent<NpcAttack>();
     ShotEffects fx;
     fx.update(*world);
     unit.shotsFired = 3;  // a whole burst between two frames still shows

@@ -127,6 +127,31 @@ TEST_F(HooksTest, DeathPaysTheKillPointsOnceWhoeverKills) {
     EXPECT_EQ(world->countActiveWithTag("Finish"), 0u);
 }
 
+// A soldier that leaves a corpse keeps its body in the world until the frame ends; its
+// taunt is cut at the kill all the same, whichever way the body goes.
+TEST_F(HooksTest, AKilledSoldiersTauntIsCutAtTheKill) {
+    for (bool corpse : {false, true}) {
+        SCOPED_TRACE(corpse ? "corpse" : "switched off");
+        Soldier& s = soldier(10);
+        if (corpse)
+            s.damage->deadReplacement = [](sk::World& w, sk::vec3, sk::quat) { return &w.createEntity("Corpse"); };
+        auto* ai = s.body->getComponent<game::AI>();
+        ASSERT_FALSE(ai->tauntSnds.empty());
+        s.voice->setClip(ai->tauntSnds[0]);
+        s.voice->play();
+        frames(1);
+        ASSERT_TRUE(s.voice->isPlaying());
+
+        s.head->applyDamage(hit(50, true));  // three times 50: past the 100 hit points
+        ASSERT_EQ(s.died, 1);
+        EXPECT_FALSE(s.voice->isPlaying());
+        frames(1);
+        EXPECT_EQ(world->find("Corpse") != nullptr, corpse);
+        if (corpse) world->destroy(*world->find("Corpse"));
+        frames(1);
+    }
+}
+
 TEST_F(HooksTest, HeadshotCountsOnlyAKillingCloseShotFromThePlayerThroughTheHead) {
     struct Case { const char* what; bool fromPlayer; float distance; bool explosion; bool throughHead; int headshots; };
     for (Case c : {Case{"close kill", true, 14.9f, false, true, 1}, Case{"from 20 units", true, 20, false, true, 0},
