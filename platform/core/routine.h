@@ -199,8 +199,9 @@ public:
     void fail(std::uint32_t slot, std::exception_ptr e);
 
 private:
-    // A cache line each: the resume loop reads one slot per routine.
-    struct alignas(64) Slot {
+    // 48 bytes: the pool grows with every soldier's routines, and the resume loop reads
+    // one slot per routine either way.
+    struct Slot {
         Routine::Handle h;
         Component* owner = nullptr;
         std::uint32_t gen = 1;

@@ -37,6 +37,10 @@ constexpr float kSeparationSlack = 1e-3f;
 constexpr float kQueryRadii = 12;
 constexpr float kFarQueryRadii = 6;
 constexpr float kFullAvoidanceWithin = 20;  // metres from the main camera
+// At most this many agents, the nearest the view, steer finely: a crowd gathered round the
+// player costs per agent what a scattered one does, and the dozen in front of the camera
+// still pass each other as they did.
+constexpr std::size_t kFullAvoidanceBudget = 16;
 constexpr unsigned char kFullAvoidance = 0, kCoarseAvoidance = 1;
 constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                                        DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -140,8 +144,9 @@ void NavSystem::afterUpdate() {
     // the avoidance work: full for the agents near the view, a coarse one for the rest.
     const Camera* view = Camera::main(world_);
     const std::optional<vec3> focus = view ? std::optional<vec3>(view->transform().position()) : std::nullopt;
+    const float fullWithin = focus ? fullAvoidanceReach(*focus) : kFullAvoidanceWithin;
     for (auto& a : agents_)
-        if (a && a->state_.surface) configure(*a, focus);
+        if (a && a->state_.surface) configure(*a, focus, fullWithin);
 
     // Move: one crowd step per surface.
     for (auto& rt : surfaces_)
@@ -323,6 +328,7 @@ void NavSystem::addAgent(NavAgent& agent) {
     agent.state_.registered = true;
     agent.state_.placementDue = true;
     agents_.push_back(Ref<NavAgent>(agent));
+    nearView_.reserve(agents_.capacity());  // the frame pass never grows it
 }
 
 void NavSystem::removeAgent(NavAgent& agent) {
@@ -541,12 +547,27 @@ float NavSystem::distanceLeft(const NavAgent& agent, bool exact) {
     return sum;
 }
 
-void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus) {
+// How far from the view an agent steers finely: kFullAvoidanceWithin, or nearer when more
+// than kFullAvoidanceBudget agents stand that close.
+float NavSystem::fullAvoidanceReach(vec3 focus) {
+    nearView_.clear();
+    for (auto& a : agents_)
+        if (a && a->state_.surface) {
+            const float d = distance(a->transform().position(), focus);
+            if (d <= kFullAvoidanceWithin) nearView_.push_back(d);
+        }
+    if (nearView_.size() <= kFullAvoidanceBudget) return kFullAvoidanceWithin;
+    const auto cut = nearView_.begin() + static_cast<std::ptrdiff_t>(kFullAvoidanceBudget - 1);
+    std::nth_element(nearView_.begin(), cut, nearView_.end());
+    return *cut;
+}
+
+void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin) {
     const NavAgent::State& st = agent.state_;
     dtCrowd& crowd = *st.surface->crowd;
     dtCrowdAgentParams params = crowd.getAgent(st.crowdIndex)->params;
     params.radius = std::max(agent.radius, kMinRadius);
-    const bool far = focus && distance(agent.transform().position(), *focus) > kFullAvoidanceWithin;
+    const bool far = focus && distance(agent.transform().position(), *focus) > fullWithin;
     params.collisionQueryRange = params.radius * (far ? kFarQueryRadii : kQueryRadii);
     params.obstacleAvoidanceType = far ? kCoarseAvoidance : kFullAvoidance;
     params.pathOptimizationRange = params.radius * 30;

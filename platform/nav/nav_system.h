@@ -14,7 +14,9 @@
 // agent. Each surface has its own crowd (DetourCrowd), which keeps the agents on it out of
 // each other's way, and at the end of each step no two agents on it stand closer than
 // their radii allow (where the mesh leaves them room); an agent never crosses from one
-// surface's mesh to another's.
+// surface's mesh to another's. Avoidance is fine for the agents near the main camera, at
+// most a fixed number of the nearest, and coarse for the rest, so a crowd that gathers
+// round the player costs per agent about what a scattered one does.
 
 #include <functional>
 #include <memory>
@@ -93,7 +95,8 @@ private:
     bool attach(const NavAgent& agent, const Placement& spot);
     void detach(const NavAgent& agent);
     NavPathStatus planPath(const NavAgent& agent, vec3 target);
-    void configure(const NavAgent& agent, std::optional<vec3> focus);
+    float fullAvoidanceReach(vec3 focus);
+    void configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin);
     void follow(const NavAgent& agent, float dt);
     void separate(NavSurfaceRuntime& rt);
     void moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to);
@@ -103,6 +106,7 @@ private:
     World& world_;
     std::vector<std::unique_ptr<NavSurfaceRuntime>> surfaces_;
     std::vector<Ref<NavAgent>> agents_;
+    std::vector<float> nearView_;  // scratch of the frame pass: distances from the view
 };
 
 } // namespace sk

@@ -17,10 +17,14 @@ struct PhysicsBody {
     std::uint64_t serial = 0;  // registration order, for stable results
     btCollisionObject object;
     std::unique_ptr<btCollisionShape> shape;
-    // a mesh shape reads its triangles from here, so they live as long as the shape
-    std::unique_ptr<btTriangleIndexVertexArray> meshData;
-    std::vector<btScalar> meshVertices;
-    std::vector<int> meshIndices;
+    // a mesh shape reads its triangles from here, so they live as long as the shape; apart,
+    // because a soldier's few boxes and spheres have none
+    struct MeshData {
+        btTriangleIndexVertexArray array;
+        std::vector<btScalar> vertices;
+        std::vector<int> indices;
+    };
+    std::unique_ptr<MeshData> mesh;
 
     ColliderShape built;
     glm::mat4 matrix{0};  // world matrix at the last sync; all zeros before the first
@@ -581,7 +585,7 @@ void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
     body.built = shape;
     body.hasShape = true;
     body.shape.reset();
-    body.meshData.reset();
+    body.mesh.reset();
     body.object.setCollisionShape(nullptr);
     if (shape.kind != ShapeKind::Mesh) {
         body.shape = convexShape(shape);
@@ -593,28 +597,27 @@ void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
                                  std::to_string(mesh.indices.size() / 3 - valid + (mesh.indices.size() % 3 ? 1 : 0)) +
                                  " triangle(s) with missing vertices are skipped");
         if (valid == 0) return;  // nothing to hit; stays out of the world
-        body.meshVertices.clear();
+        body.mesh = std::make_unique<PhysicsBody::MeshData>();
+        auto& data = *body.mesh;
         for (vec3 v : mesh.vertices) {
             vec3 p = shape.linear * v;
-            body.meshVertices.insert(body.meshVertices.end(), {p.x, p.y, p.z});
+            data.vertices.insert(data.vertices.end(), {p.x, p.y, p.z});
         }
-        body.meshIndices.clear();
         const int count = static_cast<int>(mesh.vertices.size());
         for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
             if (std::all_of(&mesh.indices[i], &mesh.indices[i] + 3, [&](int v) { return v >= 0 && v < count; }))
-                body.meshIndices.insert(body.meshIndices.end(), &mesh.indices[i], &mesh.indices[i] + 3);
+                data.indices.insert(data.indices.end(), &mesh.indices[i], &mesh.indices[i] + 3);
         btIndexedMesh part;
         part.m_numTriangles = static_cast<int>(valid);
-        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(body.meshIndices.data());
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(data.indices.data());
         part.m_triangleIndexStride = 3 * sizeof(int);
         part.m_numVertices = count;
-        part.m_vertexBase = reinterpret_cast<const unsigned char*>(body.meshVertices.data());
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(data.vertices.data());
         part.m_vertexStride = 3 * sizeof(btScalar);
         part.m_indexType = PHY_INTEGER;
         part.m_vertexType = PHY_FLOAT;
-        body.meshData = std::make_unique<btTriangleIndexVertexArray>();
-        body.meshData->addIndexedMesh(part, PHY_INTEGER);
-        body.shape = std::make_unique<btBvhTriangleMeshShape>(body.meshData.get(), true);
+        data.array.addIndexedMesh(part, PHY_INTEGER);
+        body.shape = std::make_unique<btBvhTriangleMeshShape>(&data.array, true);
     }
     body.object.setCollisionShape(body.shape.get());
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/support/world_fixture.h"
 
 namespace sk {
@@ -63,6 +65,33 @@ TEST_F(RefTest, OutlivesItsWorld) {
         EXPECT_TRUE(kept);
     }
     EXPECT_FALSE(kept) << "a process-wide static that outlives a world must read as none";
+}
+
+// Life blocks are pooled: a block still held by a ref must not go to the objects made after
+// its target died, nor may freed ones be lost (a thousand objects come and go here).
+TEST_F(RefTest, StaysEmptyWhileObjectsComeAndGoAfterItsTarget) {
+    Entity& gone = world->createEntity("gone");
+    Ref<Entity> held(gone);
+    world->destroy(gone);
+    frames(1);
+    std::vector<Ref<Thing>> later;
+    for (int round = 0; round < 4; ++round) {
+        std::vector<Entity*> made;
+        for (int i = 0; i < 250; ++i) {
+            Entity& e = world->createEntity("later");
+            later.emplace_back(e.addComponent<Thing>());
+            made.push_back(&e);
+        }
+        EXPECT_FALSE(held);
+        for (Entity* e : made) world->destroy(*e);
+        frames(1);
+    }
+    EXPECT_FALSE(held);
+    for (const Ref<Thing>& t : later) EXPECT_FALSE(t);
+    Thing& fresh = world->createEntity("fresh").addComponent<Thing>();
+    Ref<Thing> now(fresh);
+    EXPECT_EQ(now->value, 7);
+    EXPECT_FALSE(held);
 }
 
 } // namespace
