@@ -41,16 +41,16 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/world.h"
-#include "platform/kit/npc_agent.h"
 #include "platform/kit/npc_registry.h"
 #include "platform/kit/player_controller.h"
-#include "platform/kit/player_motor.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
+#include "tests/support/player_rig.h"
+#include "tests/support/shipped_soldier.h"
 
 // ---- allocation counting ---------------------------------------------------------------------
 
@@ -377,40 +377,46 @@ struct SleepersFrame : Case {
 };
 
 // Every soldier of a crowd looks for its closest target once, after all of them took a
-// step (so the index takes in N moves per tick too).
-class Stander final : public NpcAgent {
-public:
-    void GoToPosition(vec3, bool) override {}
-    void CommandNPC() override {}
-    Routine SpawnNPC() override { co_return; }
-};
-
+// step (so the index takes in N moves per tick too). The soldiers are the shipped prefab's,
+// registered by their own start-up in the world's first frame; the shipped player stands
+// far off, so every search ends on a soldier.
 struct RegistrySearch : Case {
-    World world;
+    std::unique_ptr<World> world;
     NpcRegistry* registry = nullptr;
-    std::vector<Stander*> soldiers;
+    std::vector<game::AI*> soldiers;
     int tick = 0;
     explicit RegistrySearch(int n) {
         items = n;
-        registry = &world.createEntity(kNpcManagerName).addComponent<NpcRegistry>();
-        world.createEntity("Player").addComponent<PlayerMotor>().transform().setPosition(vec3(-500, 0, -500));
+        app::resetGameStatics();
+        auto made = app::makeGameWorld({});
+        if (!made) throw std::runtime_error(made.error());
+        world = std::move(*made);
+        World& w = *world;
+        registry = &w.createEntity(kNpcManagerName).addComponent<NpcRegistry>();
+        Entity& away = w.createEntity("Player Rig");
+        away.transform().setPosition(vec3(-500, 0, -500));
+        if (auto rig = testing::loadShippedPlayer(w, &away.transform()); !rig) throw std::runtime_error(rig.error());
         for (int i = 0; i < n; ++i) {
-            Entity& e = world.createEntity("Soldier");
             // the level's density whatever its size: 16 to a row, 2.5 m apart, tiles of 250
             int tile = i / 250, k = i % 250;
-            e.transform().setPosition(vec3(static_cast<float>(tile) * 44 + static_cast<float>(k % 16) * 2.5f, 0,
-                                           static_cast<float>(k / 16) * 2.5f));
-            auto& s = e.addComponent<Stander>();
-            s.factionNum = 2 + i % 2;
-            registry->registerAgent(s);
-            soldiers.push_back(&s);
+            const vec3 feet(static_cast<float>(tile) * 44 + static_cast<float>(k % 16) * 2.5f, 0,
+                            static_cast<float>(k / 16) * 2.5f);
+            auto s = testing::loadShippedSoldier(w, nullptr, feet, 0, [i](Entity& e) {
+                e.getComponent<game::AI>()->factionNum = 2 + i % 2;
+            });
+            if (!s) throw std::runtime_error(s.error());
+            soldiers.push_back((*s)->getComponent<game::AI>());
         }
+        w.step(kFrame);
+        if (registry->Npcs.size() != soldiers.size())
+            throw std::runtime_error(std::to_string(registry->Npcs.size()) + " of " + std::to_string(n) +
+                                     " soldiers registered");
         step();
     }
     void step() override {
         const float sway = (tick++ % 2 == 0) ? 0.05f : -0.05f;
-        for (Stander* s : soldiers) s->transform().setPosition(s->transform().position() + vec3(sway, 0, 0));
-        for (Stander* s : soldiers)
+        for (game::AI* s : soldiers) s->transform().setPosition(s->transform().position() + vec3(sway, 0, 0));
+        for (game::AI* s : soldiers)
             registry->findClosestTarget(s->entity(), *s, s->transform().position(), 30, s->factionNum);
     }
 };
