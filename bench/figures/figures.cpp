@@ -818,14 +818,19 @@ void printLive(const std::vector<std::size_t>* since = nullptr) {
         return site.bytes > before ? site.bytes - before : 0;
     };
     std::vector<LiveSite*> order;
-    std::size_t total = 0;
-    for (LiveSite& site : liveSites)
+    std::size_t total = 0, less = 0;  // less: what the other stacks hold less than then
+    for (LiveSite& site : liveSites) {
+        if (since && site.depth) less += (*since)[static_cast<std::size_t>(&site - liveSites)] - (site.bytes - held(site));
         if (site.depth && held(site)) {
             order.push_back(&site);
             total += held(site);
         }
+    }
     std::sort(order.begin(), order.end(), [&](LiveSite* a, LiveSite* b) { return held(*a) > held(*b); });
-    std::fprintf(stderr, "%zu bytes%s from %zu call stacks\n", total, since ? " more" : "", order.size());
+    if (since)
+        std::fprintf(stderr, "%zu bytes more from %zu call stacks, %zu less from the others\n", total, order.size(), less);
+    else
+        std::fprintf(stderr, "%zu bytes from %zu call stacks\n", total, order.size());
     for (std::size_t i = 0; i < std::min<std::size_t>(order.size(), 400); ++i) {
         std::fprintf(stderr, "%zu bytes%s in %zu blocks from:\n", held(*order[i]), since ? " more" : "", order[i]->blocks);
         char** names = backtrace_symbols(order[i]->frames, order[i]->depth);
