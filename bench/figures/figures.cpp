@@ -41,16 +41,16 @@
 #include "platform/core/scene.h"
 #include "platform/core/scene_file.h"
 #include "platform/core/world.h"
-#include "platform/kit/npc_agent.h"
 #include "platform/kit/npc_registry.h"
 #include "platform/kit/player_controller.h"
-#include "platform/kit/player_motor.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/nav/nav_system.h"
 #include "platform/physics/colliders.h"
 #include "platform/physics/physics_world.h"
+#include "tests/support/player_rig.h"
+#include "tests/support/shipped_soldier.h"
 
 // ---- allocation counting ---------------------------------------------------------------------
 
@@ -145,6 +145,19 @@ void forgetLive(void* p) {
         }
 }
 
+// With heldCounting, the bytes of the blocks the program holds, as the allocator sized them
+// (malloc_usable_size). mallinfo2 cannot tell those from the freed chunks that glibc keeps
+// in its per-thread caches for the next allocation of their size, which it counts as in use.
+// On from the start, so the blocks made before main are in it; main switches it off unless
+// the growth is measured.
+std::atomic<bool> heldCounting{true};
+std::atomic<std::int64_t> heldBytes{0};
+
+void noteHeld(void* p, std::int64_t sign) {
+    if (p && heldCounting.load(std::memory_order_relaxed))
+        heldBytes.fetch_add(sign * static_cast<std::int64_t>(malloc_usable_size(p)), std::memory_order_relaxed);
+}
+
 // The C heap itself is counted, so Bullet's and Detour's own allocations show too.
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -157,6 +170,7 @@ void* malloc(std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
     void* p = __libc_malloc(n);
+    noteHeld(p, 1);
     if (liveTracking) noteLive(p, n);
     return p;
 }
@@ -164,6 +178,7 @@ void* calloc(std::size_t n, std::size_t size) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
     void* p = __libc_calloc(n, size);
+    noteHeld(p, 1);
     if (liveTracking) noteLive(p, n * size);
     return p;
 }
@@ -171,7 +186,9 @@ void* realloc(void* p, std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
     if (liveTracking) forgetLive(p);
+    noteHeld(p, -1);
     void* q = __libc_realloc(p, n);
+    noteHeld(q ? q : (n ? p : nullptr), 1);  // a failed realloc keeps the block (n = 0 frees it)
     if (liveTracking) noteLive(q, n);
     return q;
 }
@@ -179,6 +196,7 @@ void* memalign(std::size_t alignment, std::size_t n) noexcept {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (tracing) noteSite();
     void* p = __libc_memalign(alignment, n);
+    noteHeld(p, 1);
     if (liveTracking) noteLive(p, n);
     return p;
 }
@@ -189,6 +207,7 @@ int posix_memalign(void** out, std::size_t alignment, std::size_t n) noexcept {
 }
 void free(void* p) noexcept {
     if (liveTracking) forgetLive(p);
+    noteHeld(p, -1);
     __libc_free(p);
 }
 }
@@ -377,40 +396,46 @@ struct SleepersFrame : Case {
 };
 
 // Every soldier of a crowd looks for its closest target once, after all of them took a
-// step (so the index takes in N moves per tick too).
-class Stander final : public NpcAgent {
-public:
-    void GoToPosition(vec3, bool) override {}
-    void CommandNPC() override {}
-    Routine SpawnNPC() override { co_return; }
-};
-
+// step (so the index takes in N moves per tick too). The soldiers are the shipped prefab's,
+// registered by their own start-up in the world's first frame; the shipped player stands
+// far off, so every search ends on a soldier.
 struct RegistrySearch : Case {
-    World world;
+    std::unique_ptr<World> world;
     NpcRegistry* registry = nullptr;
-    std::vector<Stander*> soldiers;
+    std::vector<game::AI*> soldiers;
     int tick = 0;
     explicit RegistrySearch(int n) {
         items = n;
-        registry = &world.createEntity(kNpcManagerName).addComponent<NpcRegistry>();
-        world.createEntity("Player").addComponent<PlayerMotor>().transform().setPosition(vec3(-500, 0, -500));
+        app::resetGameStatics();
+        auto made = app::makeGameWorld({});
+        if (!made) throw std::runtime_error(made.error());
+        world = std::move(*made);
+        World& w = *world;
+        registry = &w.createEntity(kNpcManagerName).addComponent<NpcRegistry>();
+        Entity& away = w.createEntity("Player Rig");
+        away.transform().setPosition(vec3(-500, 0, -500));
+        if (auto rig = testing::loadShippedPlayer(w, &away.transform()); !rig) throw std::runtime_error(rig.error());
         for (int i = 0; i < n; ++i) {
-            Entity& e = world.createEntity("Soldier");
             // the level's density whatever its size: 16 to a row, 2.5 m apart, tiles of 250
             int tile = i / 250, k = i % 250;
-            e.transform().setPosition(vec3(static_cast<float>(tile) * 44 + static_cast<float>(k % 16) * 2.5f, 0,
-                                           static_cast<float>(k / 16) * 2.5f));
-            auto& s = e.addComponent<Stander>();
-            s.factionNum = 2 + i % 2;
-            registry->registerAgent(s);
-            soldiers.push_back(&s);
+            const vec3 feet(static_cast<float>(tile) * 44 + static_cast<float>(k % 16) * 2.5f, 0,
+                            static_cast<float>(k / 16) * 2.5f);
+            auto s = testing::loadShippedSoldier(w, nullptr, feet, 0, [i](Entity& e) {
+                e.getComponent<game::AI>()->factionNum = 2 + i % 2;
+            });
+            if (!s) throw std::runtime_error(s.error());
+            soldiers.push_back((*s)->getComponent<game::AI>());
         }
+        w.step(kFrame);
+        if (registry->Npcs.size() != soldiers.size())
+            throw std::runtime_error(std::to_string(registry->Npcs.size()) + " of " + std::to_string(n) +
+                                     " soldiers registered");
         step();
     }
     void step() override {
         const float sway = (tick++ % 2 == 0) ? 0.05f : -0.05f;
-        for (Stander* s : soldiers) s->transform().setPosition(s->transform().position() + vec3(sway, 0, 0));
-        for (Stander* s : soldiers)
+        for (game::AI* s : soldiers) s->transform().setPosition(s->transform().position() + vec3(sway, 0, 0));
+        for (game::AI* s : soldiers)
             registry->findClosestTarget(s->entity(), *s, s->transform().position(), 30, s->factionNum);
     }
 };
@@ -784,16 +809,32 @@ __attribute__((noinline)) Counted measured(Case& c, long iterations) {
     return n;
 }
 
-void printLive() {
+// The bytes still held by each call stack, most first; with `since` (a site's bytes at an
+// earlier moment, by site), only what each holds more than then.
+void printLive(const std::vector<std::size_t>* since = nullptr) {
     liveTracking = false;
-    std::vector<LiveSite*> held;
-    for (LiveSite& site : liveSites)
-        if (site.depth && site.bytes) held.push_back(&site);
-    std::sort(held.begin(), held.end(), [](LiveSite* a, LiveSite* b) { return a->bytes > b->bytes; });
-    for (std::size_t i = 0; i < std::min<std::size_t>(held.size(), 400); ++i) {
-        std::fprintf(stderr, "%zu bytes in %zu blocks from:\n", held[i]->bytes, held[i]->blocks);
-        char** names = backtrace_symbols(held[i]->frames, held[i]->depth);
-        for (int f = 2; f < held[i]->depth; ++f) std::fprintf(stderr, "    %s\n", names[f]);
+    auto held = [&](const LiveSite& site) {
+        const std::size_t before = since ? (*since)[static_cast<std::size_t>(&site - liveSites)] : 0;
+        return site.bytes > before ? site.bytes - before : 0;
+    };
+    std::vector<LiveSite*> order;
+    std::size_t total = 0, less = 0;  // less: what the other stacks hold less than then
+    for (LiveSite& site : liveSites) {
+        if (since && site.depth) less += (*since)[static_cast<std::size_t>(&site - liveSites)] - (site.bytes - held(site));
+        if (site.depth && held(site)) {
+            order.push_back(&site);
+            total += held(site);
+        }
+    }
+    std::sort(order.begin(), order.end(), [&](LiveSite* a, LiveSite* b) { return held(*a) > held(*b); });
+    if (since)
+        std::fprintf(stderr, "%zu bytes more from %zu call stacks, %zu less from the others\n", total, order.size(), less);
+    else
+        std::fprintf(stderr, "%zu bytes from %zu call stacks\n", total, order.size());
+    for (std::size_t i = 0; i < std::min<std::size_t>(order.size(), 400); ++i) {
+        std::fprintf(stderr, "%zu bytes%s in %zu blocks from:\n", held(*order[i]), since ? " more" : "", order[i]->blocks);
+        char** names = backtrace_symbols(order[i]->frames, order[i]->depth);
+        for (int f = 2; f < order[i]->depth; ++f) std::fprintf(stderr, "    %s\n", names[f]);
         std::free(names);
     }
 }
@@ -856,58 +897,74 @@ int growthMode(bool live) {
     // All 40 levels in one world, from build index 0, as `skirmish autoplay --all` plays
     // them, then level 2 once more: the heap on the first frame of level 2's mission the
     // first time and again after the 40 (the same scene in the same state, so what differs
-    // is what the 40 levels left behind), and once level 40 is won.
+    // is what the 40 levels left behind), and once level 40 is won. The heap is the bytes of
+    // the blocks the program holds; mallinfo2's in-use bytes stand beside it. With `live`, every
+    // block is followed from the start, and what the second level 2 holds more than the
+    // first is listed by the call stack that allocated it.
+    if (live) {
+        void* warm[4];
+        backtrace(warm, 4);
+        liveTracking = true;
+    }
     app::resetGameStatics();
     auto made = app::makeGameWorld({});
     if (!made) throw std::runtime_error(made.error());
     World& w = **made;
     if (Status st = app::bootGame(w); !st) throw std::runtime_error(st.message());
     int loadsSeen = w.scenes().loadCount();
-    // The heap on the frame after the gameplay scene was loaded for level 2, or 0.
-    auto level2Begins = [&]() -> std::size_t {
-        if (w.scenes().loadCount() == loadsSeen) return 0;
+    struct Heap {
+        std::size_t held = 0, inUse = 0;  // held: 0 until measured
+    };
+    auto now = [] { return Heap{static_cast<std::size_t>(heldBytes.load()), heapInUse()}; };
+    // The heap on the frame after the gameplay scene was loaded for level 2, or none.
+    auto level2Begins = [&]() -> Heap {
+        if (w.scenes().loadCount() == loadsSeen) return {};
         loadsSeen = w.scenes().loadCount();
         auto* gm = w.findObjectOfType<game::GameManager>();
-        return gm && gm->levelnum == 1 ? heapInUse() : 0;
+        return gm && gm->levelnum == 1 ? now() : Heap{};
     };
-    auto play = [&](app::AutopilotPlan plan, std::size_t* atLevel2, bool startTrace) {
+    std::vector<std::size_t> atFirst;
+    if (live) atFirst.reserve(kLiveSites);
+    auto play = [&](app::AutopilotPlan plan, Heap* atLevel2, const std::function<void()>& then) {
         app::Autopilot pilot(plan);
         for (double seconds = 0; !pilot.finished() && seconds < 40 * 1800; seconds += kFrame) {
             pilot.frame(w);
             w.step(kFrame);
-            if (atLevel2 && !*atLevel2)
-                if (std::size_t heap = level2Begins()) {
+            if (!atLevel2->held)
+                if (Heap heap = level2Begins(); heap.held) {
                     *atLevel2 = heap;
-                    if (startTrace) {
-                        void* warm[4];
-                        backtrace(warm, 4);
-                        liveTracking = true;
-                    }
+                    if (then) then();
                 }
         }
         if (!pilot.problem().empty() || !pilot.finished()) throw std::runtime_error("autopilot: " + pilot.problem());
     };
-    std::size_t first = 0, again = 0;
-    play(app::AutopilotPlan{1, 40, 3, true}, &first, live);
-    const std::size_t won40 = heapInUse();
+    Heap first, again;
+    play(app::AutopilotPlan{1, 40, 3, true}, &first, [&] {
+        if (live)
+            for (const LiveSite& site : liveSites) atFirst.push_back(site.bytes);
+    });
+    const Heap won40 = now();
     // back to the menu, as the win panel's menu button goes, and level 2 from there
     w.scenes().loadScene("Menu");
     w.step(kFrame);
     loadsSeen = w.scenes().loadCount();
-    play(app::AutopilotPlan{2, 2, 3, true}, &again, false);
-    if (live) printLive();  // (at the end of the second level 2)
+    play(app::AutopilotPlan{2, 2, 3, true}, &again, [&] {
+        if (live) printLive(&atFirst);
+    });
     // and a third time: what the first 40 levels grew that a later one grows no more
-    std::size_t third = 0;
+    Heap third;
     w.scenes().loadScene("Menu");
     w.step(kFrame);
     loadsSeen = w.scenes().loadCount();
-    play(app::AutopilotPlan{2, 2, 3, true}, &third, false);
+    play(app::AutopilotPlan{2, 2, 3, true}, &third, {});
     auto change = [](std::size_t from, std::size_t to) {
         return from ? (static_cast<double>(to) - static_cast<double>(from)) / static_cast<double>(from) : 0.0;
     };
     std::printf("{\"won\": true, \"level2\": %zu, \"level2_again\": %zu, \"growth\": %.4f, \"level40_won\": %zu, "
-                "\"to_level40\": %.4f, \"level2_third\": %zu}\n",
-                first, again, change(first, again), won40, change(first, won40), third);
+                "\"to_level40\": %.4f, \"level2_third\": %zu, \"in_use_level2\": %zu, \"in_use_level2_again\": %zu, "
+                "\"in_use_growth\": %.4f, \"in_use_level2_third\": %zu}\n",
+                first.held, again.held, change(first.held, again.held), won40.held, change(first.held, won40.held),
+                third.held, first.inUse, again.inUse, change(first.inUse, again.inUse), third.inUse);
     return 0;
 }
 
@@ -947,6 +1004,7 @@ int main(int argc, char** argv) {
         else if (a == "--growth") growth = true;
         else rest.push_back(argv[i]);
     }
+    heldCounting = growth;
     if (!count.empty()) return countMode(count, iterations, trace);
     if (memory > 0) return memoryMode(memory, trace);
     if (growth) return growthMode(trace);

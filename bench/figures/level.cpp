@@ -1,27 +1,17 @@
 #include "bench/figures/level.h"
 
+#include <stdexcept>
 #include <string>
 
-#include "game/camera/camera_control.h"
+#include "app/game_setup.h"
 #include "game/npc/ai.h"
 #include "game/npc/npc_attack.h"
-#include "platform/core/camera.h"
-#include "platform/kit/active_weapon.h"
-#include "platform/kit/cam_weap_anims.h"
-#include "platform/kit/damage_receiver.h"
-#include "platform/kit/gun_sway.h"
-#include "platform/kit/input_mapper.h"
-#include "platform/kit/iron_sights.h"
-#include "platform/kit/mouse_look.h"
 #include "platform/kit/npc_registry.h"
-#include "platform/kit/player_controller.h"
-#include "platform/kit/player_motor.h"
 #include "platform/kit/waypoint_group.h"
-#include "platform/kit/weapon_inventory.h"
-#include "platform/media/animator.h"
-#include "platform/nav/nav_mesh_agent.h"
 #include "platform/nav/nav_mesh_surface.h"
 #include "platform/physics/colliders.h"
+#include "tests/support/player_rig.h"
+#include "tests/support/shipped_soldier.h"
 
 namespace bench {
 
@@ -42,75 +32,62 @@ void floorTile(World& w, vec3 centre) {
     tile.addComponent<NavMeshSurface>();
 }
 
-void playerRig(World& w, vec3 feet) {
-    Entity& player = w.createEntity("Player");
-    player.setTag("Player");
-    player.transform().setPosition(feet + vec3(0, 1, 0));
-    auto& capsule = player.addComponent<CapsuleCollider>();
-    capsule.radius = 0.4f;
-    player.addComponent<InputMapper>().setBackend(std::make_shared<ScriptedInput>());
-    auto& motor = player.addComponent<PlayerMotor>();
-    auto& controller = player.addComponent<PlayerController>();
-    player.addComponent<IronSights>();
-    motor.leanObj = &w.createEntity("Lean Point", &player.transform()).transform();
-    Entity& pivot = w.createEntity("Camera Rig");
-    pivot.addComponent<MouseLook>();
-    pivot.addComponent<CameraWeaponAnimator>();
-    Entity& camera = w.createEntity("Main Camera", &pivot.transform());
-    camera.setTag("MainCamera");
-    camera.addComponent<Camera>();
-    camera.addComponent<Animator>();
-    camera.addComponent<CameraControl>().playerObj = &player;
-    Entity& weapons = w.createEntity("Weapons", &camera.transform());
-    controller.weaponObj = &weapons;
-    weapons.addComponent<GunSway>();
-    weapons.addComponent<WeaponInventory>();
-    w.createEntity("Rifle", &weapons.transform()).addComponent<ActiveWeapon>().owned = true;
+void player(World& w, vec3 feet) {
+    Entity& rig = w.createEntity("Player Rig");
+    rig.transform().setPosition(feet);
+    Result<testing::PlayerRig> made = testing::loadShippedPlayer(w, &rig.transform());
+    if (!made) throw std::runtime_error(made.status().message());
 }
 
-}  // namespace
+WaypointGroup& route(World& w, vec3 feet) {
+    Entity& r = w.createEntity("Route");
+    auto& group = r.addComponent<WaypointGroup>();
+    for (vec3 off : {vec3(-1.2f, 0, 0), vec3(1.2f, 0, 0)}) {
+        Entity& wp = w.createEntity("Wp", &r.transform());
+        wp.transform().setPosition(feet + off);
+        group.wayPoints.emplace_back(&wp.transform());
+    }
+    return group;
+}
 
-void addSoldiers(Level& level, int first, int count) {
+void soldiers(Level& level, int count) {
     World& w = *level.world;
-    for (int i = first; i < first + count; ++i) {
+    for (int i = 0; i < count; ++i) {
         int tile = i / kPerTile, k = i % kPerTile;
         vec3 feet(static_cast<float>(tile) * kTile - 19 + static_cast<float>(k % 16) * 2.5f, 0,
                   -19 + static_cast<float>(k / 16) * 2.5f);
-        w.beginBuild(w.activeSceneId());
-        Entity& e = w.createEntity("Soldier" + std::to_string(i));
-        e.transform().setPositionAndRotation(feet, eulerToQuat({0, static_cast<float>(i * 37 % 360), 0}));
-        e.addComponent<NavAgent>();
-        e.addComponent<game::NPCAttack>().damage = 0;
-        e.addComponent<DamageReceiver>();
-        w.createEntity("Body", &e.transform()).addComponent<BoxCollider>().size = vec3(0.6f, 1.8f, 0.4f);
-        auto& ai = e.addComponent<game::AI>();
-        ai.factionNum = 2 + i % 2;
-        ai.attackRange = i % 3 == 2 ? 30 : 6;
-        if (i % 3 == 1) {
-            Entity& r = w.createEntity("Route");
-            auto& route = r.addComponent<WaypointGroup>();
-            for (vec3 off : {vec3(-1.2f, 0, 0), vec3(1.2f, 0, 0)}) {
-                Entity& wp = w.createEntity("Wp", &r.transform());
-                wp.transform().setPosition(feet + off);
-                route.wayPoints.emplace_back(&wp.transform());
-            }
-            ai.waypointGroup = &route;
-            ai.pickNextDestDist = 0.5f;
-        }
-        w.commit(w.endBuild());
-        level.soldiers.push_back(&ai);
+        WaypointGroup* patrol = i % 3 == 1 ? &route(w, feet) : nullptr;
+        game::AI* ai = nullptr;
+        Result<Entity*> made = testing::loadShippedSoldier(
+            w, nullptr, feet, static_cast<float>(i * 37 % 360), [&](Entity& e) {
+                e.setName("Soldier" + std::to_string(i));
+                e.getComponent<game::NPCAttack>()->damage = 0;
+                ai = e.getComponent<game::AI>();
+                ai->factionNum = 2 + i % 2;
+                ai->attackRange = i % 3 == 2 ? 30 : 6;
+                if (patrol) {
+                    ai->waypointGroup = patrol;
+                    ai->pickNextDestDist = 0.5f;
+                }
+            });
+        if (!made) throw std::runtime_error(made.status().message());
+        level.soldiers.push_back(ai);
     }
 }
+
+}  // namespace
 
 std::unique_ptr<Level> makeLevel(int count, int settleFrames) {
     auto level = std::make_unique<Level>();
     World& w = *level->world;
     w.clock().markSceneLoaded();
+    app::registerGameTypes(w.types());
+    if (Status st = testing::useShippedContent(w); !st) throw std::runtime_error(st.message());
     int tiles = (count + kPerTile - 1) / kPerTile;
     for (int t = 0; t < tiles; ++t) floorTile(w, vec3(static_cast<float>(t) * kTile, 0, 0));
     w.createEntity(kNpcManagerName).addComponent<NpcRegistry>();
-    playerRig(w, vec3(0, 0, -kTile / 2 + 2));
-    addSoldiers(*level, 0, count);
+    player(w, vec3(0, 0, -kTile / 2 + 2));
+    soldiers(*level, count);
     for (int f = 0; f < settleFrames; ++f) w.step(1.0f / 60);
     return level;
 }

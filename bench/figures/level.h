@@ -1,8 +1,9 @@
 #pragma once
-// A full level in code for the frame figures: floor tiles with a nav surface each, the
-// "NPC Manager", the player rig with its camera, and N of the game's soldiers. A third
-// stand watch, a third patrol a short route, a third stand close to a soldier of the other
-// side and engage it; factions 2 and 3 alternate, so fights break out everywhere.
+// A level for the soldier benchmark: floor tiles with a nav surface each, the "NPC
+// Manager", the player as the game ships him (prefabs/player.json and camera_rig.json) and
+// N soldiers of prefabs/soldier.json. A third stand watch, a third patrol a short route, a
+// third stand close to a soldier of the other side and engage it; factions 2 and 3
+// alternate, so fights break out everywhere. Their shots do no damage, so nobody leaves.
 
 #include <memory>
 #include <vector>
@@ -22,8 +23,5 @@ struct Level {
 
 // Built and stepped through its bake, start-up and first `settleFrames` frames.
 std::unique_ptr<Level> makeLevel(int soldiers, int settleFrames = 180);
-
-// Adds soldiers [first, first + count) to a level made by makeLevel.
-void addSoldiers(Level& level, int first, int count);
 
 }  // namespace bench

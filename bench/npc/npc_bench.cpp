@@ -1,5 +1,6 @@
 // Soldier costs: one soldier's loop step (range, collision switch, sight-and-hearing test,
-// registry search), and one frame of a level whose soldiers watch, patrol and engage.
+// registry search), and one frame of a level whose soldiers watch, patrol and engage. The
+// player and the soldiers are the shipped prefabs (bench/figures/level.h).
 
 #include <benchmark/benchmark.h>
 
@@ -33,6 +34,9 @@ void BM_LevelFrame(benchmark::State& state) {
     auto level = makeLevel(static_cast<int>(state.range(0)));
     for (auto _ : state) level->world->step(1.0f / 60);
     state.counters["soldiers"] = double(state.range(0));
+    int engaged = 0;  // with a soldier or the player in their sights as the run ends
+    for (game::AI* ai : level->soldiers) engaged += ai->target != nullptr;
+    state.counters["engaged"] = engaged;
 }
 BENCHMARK(BM_LevelFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -9,6 +9,10 @@
 
 namespace sk {
 
+namespace {
+constexpr std::size_t kStartRoom = 256;  // the starts of a frame of play, and more
+}  // namespace
+
 World::World(WorldOptions options)
     : random_(options.seed),
       routines_(clock_, log_),
@@ -17,6 +21,10 @@ World::World(WorldOptions options)
     log_.setClock([this] { return clock_.timeExact(); });
     if (options.consoleLog) log_.addSink(std::make_shared<ConsoleSink>());
     prefs_ = std::make_unique<PrefsStore>(options.prefs ? std::move(options.prefs) : makeMemoryPrefs(), log_);
+    // components switched on in play (a pooled sound's source) queue their start in a
+    // steady frame: room for them from the start, whatever scene came before
+    startQueue_.reserve(kStartRoom);
+    startBatch_.reserve(kStartRoom);
 }
 
 World::~World() {
@@ -394,6 +402,11 @@ void World::destroyScene(int sceneId) {
     for (auto& e : entities_)
         if (e->scene_ == sceneId && !e->transform().parent() && !e->staged_) destroy(*e);
     processDestroys();
+    // The lists a big level grew would stay its size for every later scene.
+    giveBackRoom(updating_);
+    giveBackRoom(startQueue_, kStartRoom);
+    giveBackRoom(startBatch_, kStartRoom);
+    for (WorldService* s : serviceOrder_) s->sceneUnloaded();
 }
 
 } // namespace sk

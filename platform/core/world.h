@@ -10,6 +10,8 @@
 //   7. deferred destruction, then a requested scene load
 //   8. the prefs store commits the frame's writes
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,7 +45,23 @@ public:
     virtual void beforeUpdate() {}  // step 2
     virtual void afterUpdate() {}   // after the per-frame calls of step 4
     virtual int order() const { return 0; }  // lower runs first within a step
+    // A scene has been unloaded and the next one is not in yet: lists sized for what the
+    // scene held give back the room it left (giveBackRoom below).
+    virtual void sceneUnloaded() {}
 };
+
+// A list back to the room a world that had built only what it holds now would have given
+// it (the next power of two, and at least `least`), so a big level's lists do not stay big
+// after it.
+template <class T>
+void giveBackRoom(std::vector<T>& list, std::size_t least = 0) {
+    const std::size_t room = std::max(least, list.empty() ? 0 : std::bit_ceil(list.size()));
+    if (list.capacity() <= room) return;
+    std::vector<T> kept;
+    kept.reserve(room);
+    for (T& item : list) kept.push_back(std::move(item));
+    list.swap(kept);
+}
 
 struct WorldOptions {
     std::unique_ptr<PrefsBackend> prefs;  // memory when empty

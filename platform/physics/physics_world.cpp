@@ -450,6 +450,22 @@ void PhysicsWorld::add(Collider& c) {
     syncBody(*bodies_.back(), watches_.back());
 }
 
+void PhysicsWorld::sceneUnloaded() {
+    // free slots at the end are no listener's key: they go, and the rest keep theirs
+    while (!slots_.empty() && !slots_.back()) slots_.pop_back();
+    std::erase_if(freeSlots_, [&](std::uint32_t slot) { return slot >= slots_.size(); });
+    giveBackRoom(slots_);
+    if (freeSlots_.capacity() > slots_.capacity()) {
+        std::vector<std::uint32_t> kept;
+        kept.reserve(slots_.capacity());  // as add keeps it: a collider switched off never grows it
+        kept.assign(freeSlots_.begin(), freeSlots_.end());
+        freeSlots_.swap(kept);
+    }
+    giveBackRoom(bodies_);
+    giveBackRoom(watches_);
+    giveBackRoom(everyQuery_);
+}
+
 void PhysicsWorld::remove(Collider& c) {
     if (!c.body_) return;
     // Out of the world first, so the leave hooks below no longer see it in queries.

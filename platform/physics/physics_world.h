@@ -112,6 +112,8 @@ public:
 
     // Frame step 2: trigger enters and leaves.
     void beforeUpdate() override;
+    // The collider lists back to the room what is left needs.
+    void sceneUnloaded() override;
 
     // Moves the colliders that moved; every query does this itself.
     void syncTransforms();

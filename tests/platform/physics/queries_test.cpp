@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/scene.h"
 #include "tests/platform/physics/physics_fixture.h"
 
 namespace sk {
@@ -355,6 +356,61 @@ TEST_F(PhysicsTest, CapsuleSweepsAndOverlapsForACharacterMotor) {
 
     physics().ignoreCollision(body, soldierBody, false);
     EXPECT_EQ(physics().sweepCapsule(cap, kForward, 10, &body)->collider, &soldierBody);
+}
+
+// A big scene goes and a small one comes, twice: the colliders kept across the loads (one
+// made before the first big scene, one while the second is loaded) still follow their moves,
+// and the small scene's and those made after it are found too.
+TEST_F(PhysicsTest, CollidersKeptAcrossALoadFollowTheirMovesOnceABigSceneIsGone) {
+    world->scenes().setBuildList({
+        {"big", [&](World&) {
+             for (int i = 0; i < 300; ++i) box("Crate" + std::to_string(i), {float(i % 20) * 3, 50, float(i / 20) * 3});
+             return Status();
+         }},
+        {"small", [&](World&) {
+             box("Door", {0, 0, 30});
+             return Status();
+         }},
+    });
+    auto hitAlongX = [&](float x) -> std::string {
+        auto hit = physics().raycast({x, 0, -5}, {0, 0, 1}, 100);
+        return hit ? hit->collider->name() : "";
+    };
+    auto bigThenSmall = [&] {
+        ASSERT_TRUE(world->scenes().loadNow("big"));
+        frames(1);
+    };
+    auto small = [&] {
+        ASSERT_TRUE(world->scenes().loadNow("small"));
+        frames(1);
+    };
+    auto lateBoxes = [&](const std::string& name, float z) {
+        for (int i = 0; i < 40; ++i) box(name + std::to_string(i), {30 + float(i) * 3, 0, z});
+        frames(1);
+        EXPECT_EQ(hitAlongX(30), name + "0");
+        EXPECT_EQ(hitAlongX(30 + 39 * 3), name + "39");
+    };
+
+    BoxCollider& first = box("First", {0, 0, 10});
+    world->keepAcrossLoads(first.entity());
+    bigThenSmall();
+    small();
+    first.transform().setPosition({10, 0, 10});
+    EXPECT_EQ(hitAlongX(10), "First");
+    EXPECT_EQ(hitAlongX(0), "Door");
+    lateBoxes("Late", 40);
+
+    bigThenSmall();
+    BoxCollider& last = box("Last", {20, 0, 20});
+    world->keepAcrossLoads(last.entity());
+    small();
+    lateBoxes("Later", 45);
+    first.transform().setPosition({0, 0, 5});
+    last.transform().setPosition({10, 0, 20});
+    EXPECT_EQ(hitAlongX(0), "First");
+    EXPECT_EQ(hitAlongX(10), "Last");
+    EXPECT_EQ(hitAlongX(20), "");
+    EXPECT_EQ(physics().colliderCount(), 43u);
 }
 
 } // namespace
