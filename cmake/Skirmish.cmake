@@ -36,3 +36,31 @@ function(skirmish_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()
+
+# skirmish_scenario_tests(PREFIX [LAUNCHER command...]): a test for every shipped scenario,
+# played by the `skirmish` program (through LAUNCHER, e.g. node for the WebAssembly one).
+# Those under scenarios/ must pass; those under scenarios/broken/ must end with the exit
+# code their first line names ("# expect-exit: N").
+function(skirmish_scenario_tests prefix)
+  cmake_parse_arguments(ARG "" "" "LAUNCHER" ${ARGN})
+  set(program ${ARG_LAUNCHER} $<TARGET_FILE:skirmish>)
+  set(content_env "SKIRMISH_CONTENT=${PROJECT_SOURCE_DIR}/content")
+  file(GLOB scenario_files ${PROJECT_SOURCE_DIR}/scenarios/*.txt)
+  foreach(file ${scenario_files})
+    get_filename_component(name ${file} NAME_WE)
+    add_test(NAME ${prefix}${name} COMMAND ${program} run ${file})
+    set_tests_properties(${prefix}${name} PROPERTIES TIMEOUT 600 ENVIRONMENT "${content_env}")
+  endforeach()
+
+  file(GLOB broken_files ${PROJECT_SOURCE_DIR}/scenarios/broken/*.txt)
+  foreach(file ${broken_files})
+    get_filename_component(name ${file} NAME_WE)
+    file(STRINGS ${file} first_line LIMIT_COUNT 1)
+    if(NOT first_line MATCHES "expect-exit: ([0-9]+)")
+      message(FATAL_ERROR "${file}: the first line must say \"# expect-exit: N\"")
+    endif()
+    add_test(NAME ${prefix}broken.${name}
+             COMMAND sh -c "\"$@\" >/dev/null 2>&1; test $? -eq ${CMAKE_MATCH_1}" scenario ${program} run ${file})
+    set_tests_properties(${prefix}broken.${name} PROPERTIES ENVIRONMENT "${content_env}")
+  endforeach()
+endfunction()

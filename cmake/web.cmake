@@ -44,8 +44,19 @@ set(ENV{EM_CONFIG} "${SKIRMISH_WEB_EM_CONFIG}")
 
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
+# emcc's clang runs under ccache where it is installed (scripts/setup --web): the game's
+# objects are kept in the cache folder beside the libraries, keyed by what each compile
+# reads, with paths taken from the source folder, so a second build, or a fresh clone in
+# another folder, compiles only what changed. SKIRMISH_WEB_CCACHE=OFF compiles everything.
+set(_skirmish_compile_env "EM_CONFIG=${SKIRMISH_WEB_EM_CONFIG}" "NODE_PATH=$ENV{NODE_PATH}")
+find_program(SKIRMISH_CCACHE ccache)
+if(SKIRMISH_CCACHE AND NOT "$ENV{SKIRMISH_WEB_CCACHE}" STREQUAL "OFF")
+  get_filename_component(_skirmish_cache "${SKIRMISH_WEB_EM_CONFIG}/../.." ABSOLUTE)
+  list(APPEND _skirmish_compile_env "EM_COMPILER_WRAPPER=${SKIRMISH_CCACHE}" "CCACHE_DIR=${_skirmish_cache}/ccache"
+       "CCACHE_BASEDIR=${_skirmish_source}" "CCACHE_NOHASHDIR=1" "CCACHE_MAXSIZE=2G")
+endif()
 foreach(_lang C CXX)
-  set(CMAKE_${_lang}_COMPILER_LAUNCHER env "EM_CONFIG=${SKIRMISH_WEB_EM_CONFIG}" "NODE_PATH=$ENV{NODE_PATH}")
+  set(CMAKE_${_lang}_COMPILER_LAUNCHER env ${_skirmish_compile_env})
   set(CMAKE_${_lang}_LINKER_LAUNCHER env "EM_CONFIG=${SKIRMISH_WEB_EM_CONFIG}" "NODE_PATH=$ENV{NODE_PATH}")
 endforeach()
 

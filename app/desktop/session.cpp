@@ -350,7 +350,7 @@ private:
         }
         batch_.begin(size);
         drawUi(batch_, ui);
-        drawStoreNotice(batch_, w.prefs(), size);
+        drawStoreNotice(batch_, surface_.savingFails(w.prefs()), size);
         batch_.end();
         if (!overlay_)
             renderer_.drawUiModels(uiModels(items_, models_, w.clock().realTime()), static_cast<int>(size.x),

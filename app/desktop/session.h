@@ -16,6 +16,7 @@
 #include "app/desktop/play.h"
 #include "app/desktop/ui_layout.h"
 #include "platform/core/math.h"
+#include "platform/core/prefs.h"
 #include "platform/core/status.h"
 #include "platform/device/application.h"
 
@@ -32,6 +33,9 @@ public:
     virtual void movePointer(vec2) {}           // a controller moved the free pointer here
     // How links leave the game (the system's browser, a new tab).
     virtual std::unique_ptr<ApplicationBackend> application() = 0;
+    // Whether progress is being lost, for the notice over the game: the store's own commits
+    // fail, or (in a browser) the last write-back of its files to the browser's storage did.
+    virtual bool savingFails(const PrefsStore& store) const { return store.savingFails(); }
 };
 
 class PlaySession {

@@ -7,8 +7,8 @@
 
 namespace sk::desktop {
 
-void drawStoreNotice(Batch2D& batch, const PrefsStore& prefs, vec2 window) {
-    if (!prefs.savingFails()) return;
+void drawStoreNotice(Batch2D& batch, bool savingFails, vec2 window) {
+    if (!savingFails) return;
     float size = std::max(16.0f, window.y / 30);
     const FontAtlas& font = batch.font();
     const vec2 extent{font.lineWidth(kNotSavedNotice, size), font.lineHeight(size)};

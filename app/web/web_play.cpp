@@ -15,6 +15,7 @@
 #include "app/desktop/font_atlas.h"
 #include "app/desktop/gl_renderer.h"
 #include "app/desktop/session.h"
+#include "app/web/store_sync.h"
 #include "app/web/touch_controls.h"
 #include <nlohmann/json.hpp>
 
@@ -36,15 +37,12 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr float kLongestStep = 1.0f / 20.0f;  // as the desktop: a stall is not a leap
 
-// Writes the IndexedDB file system back; a write asked for while one runs follows it.
-EM_JS(void, syncStoreToDisk, (), {
-    if (Module.storeSyncing) { Module.storeSyncAgain = true; return; }
-    Module.storeSyncing = true;
+// Writes the IndexedDB file system back; the page hears how it went (StoreSync decides
+// when the next one starts).
+EM_JS(void, startStoreWriteBack, (), {
     FS.syncfs(false, function (err) {
-        Module.storeSyncing = false;
         if (err) console.error("skirmish: the store could not be written to IndexedDB: " + err);
-        else Module.storeSynced = (Module.storeSynced || 0) + 1;
-        if (Module.storeSyncAgain) { Module.storeSyncAgain = false; _skirmish_sync_store(); }
+        _skirmish_store_written(err ? 0 : 1);
     });
 });
 
@@ -172,7 +170,7 @@ public:
         if (!session_->frame(std::min(wall, kLongestStep), wall)) {
             // the game asked to quit: a page has nowhere to go, so the last frame stays
             session_->world().prefs().save();
-            syncStoreToDisk();
+            writeStoreBack();
             emscripten_cancel_main_loop();
             return;
         }
@@ -201,6 +199,14 @@ public:
     }
     void showPointer(bool shown) override { setCursorShown(shown ? 1 : 0); }
     std::unique_ptr<ApplicationBackend> application() override { return std::make_unique<WebApplication>(); }
+    bool savingFails(const PrefsStore& store) const override { return store.savingFails() || sync_.failing(); }
+
+    void writeStoreBack() {
+        if (sync_.request()) startStoreWriteBack();
+    }
+    void storeWritten(bool ok) {
+        if (sync_.finished(ok)) startStoreWriteBack();
+    }
 
 private:
     // The canvas's backing store at the screen's pixel ratio, so a phone draws sharp.
@@ -221,7 +227,7 @@ private:
         std::string now = stamp(storePath_);
         if (now == storeStamp_) return;
         storeStamp_ = std::move(now);
-        syncStoreToDisk();
+        writeStoreBack();
     }
 
     void gesture() { resumeAudio(); }
@@ -324,7 +330,7 @@ private:
             page.touch_.releaseAll(*page.session_);
             page.session_->focus(false);
             page.session_->world().prefs().save();
-            syncStoreToDisk();  // the browser may end a hidden page without a word
+            page.writeStoreBack();  // the browser may end a hidden page without a word
         } else {
             page.session_->focus(true);
         }
@@ -366,7 +372,8 @@ public:
         }
         if (const WeaponInventory* inv = w.findObjectOfType<WeaponInventory>())
             if (const ActiveWeapon* weapon = inv->current()) out["shots"] = weapon->shotsFired;
-        out["storeSynced"] = EM_ASM_INT({ return Module.storeSynced || 0; });
+        out["storeSynced"] = sync_.written();
+        out["notSaved"] = savingFails(session_->world().prefs());
         json items = json::array();
         for (const desktop::UiItem& item : session_->screen()) {
             if (!item.button && !item.text) continue;
@@ -408,6 +415,7 @@ public:
     bool pointerWanted_ = false;
     std::string storePath_;
     std::string storeStamp_;
+    StoreSync sync_;
 };
 
 void frameOfPage(void*);
@@ -432,7 +440,14 @@ int play(const desktop::PlayOptions& options, std::unique_ptr<desktop::GameHost>
 
 }  // namespace sk::web
 
-extern "C" EMSCRIPTEN_KEEPALIVE void skirmish_sync_store() { sk::web::syncStoreToDisk(); }
+// A write-back asked for from outside the game (the browser tests), as the page's hiding asks.
+extern "C" EMSCRIPTEN_KEEPALIVE void skirmish_sync_store() {
+    if (sk::web::thePage) sk::web::thePage->writeStoreBack();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void skirmish_store_written(int ok) {
+    if (sk::web::thePage) sk::web::thePage->storeWritten(ok != 0);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* skirmish_screen() {
     static std::string text;

@@ -42,15 +42,17 @@ function findChromium() {
 }
 
 export class Browser {
-  static async launch({ width = 1280, height = 720, userDataDir } = {}) {
+  // audioNeedsGesture: the browser's own rule that sound waits for the first gesture, rather
+  // than the figures' page that may play at once.
+  static async launch({ width = 1280, height = 720, userDataDir, audioNeedsGesture = false } = {}) {
     const profile = userDataDir ?? mkdtempSync(join(tmpdir(), "skirmish-chromium-"));
     const args = [
       "--headless=new", "--remote-debugging-port=0", `--user-data-dir=${profile}`,
       "--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
       "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync",
-      "--disable-quic", "--autoplay-policy=no-user-gesture-required", `--window-size=${width},${height}`,
-      "about:blank",
+      "--disable-quic", `--window-size=${width},${height}`, "about:blank",
     ];
+    args.unshift(`--autoplay-policy=${audioNeedsGesture ? "document-user-activation-required" : "no-user-gesture-required"}`);
     if (process.getuid?.() === 0) args.unshift("--no-sandbox");  // Chromium will not start as root otherwise
     const child = spawn(findChromium(), args, { stdio: ["ignore", "ignore", "pipe"] });
     const url = await new Promise((resolve, reject) => {
@@ -146,6 +148,16 @@ export class Page {
       if (Date.now() > until) throw new Error(`timed out waiting for ${what}; the page said:\n  ` + this.console.slice(-30).join("\n  "));
       await new Promise((r) => setTimeout(r, everyMs));
     }
+  }
+
+  // As waitFor, but a timeout is no error: true when `predicate()` came true in time.
+  async settle(predicate, timeoutMs, everyMs = 100) {
+    const until = Date.now() + timeoutMs;
+    while (Date.now() < until) {
+      if (await predicate()) return true;
+      await new Promise((r) => setTimeout(r, everyMs));
+    }
+    return false;
   }
 
   async touch(type, points) {

@@ -49,3 +49,15 @@ export function pictureStats({ width, height, rgb }) {
   const n = width * height, mean = sum / n;
   return { colours: colours.size, mean, deviation: Math.sqrt(Math.max(0, sum2 / n - mean * mean)) };
 }
+
+// Strong red pixels in the middle of the picture's top strip, where the game's "progress is
+// not being saved" notice stands (as the desktop's notice test counts them).
+export function noticePixels({ width, height, rgb }) {
+  let red = 0;
+  for (let y = 0; y < Math.floor(height / 8); ++y)
+    for (let x = Math.floor(width / 4); x < Math.floor((width * 3) / 4); ++x) {
+      const i = 3 * (y * width + x);
+      if (rgb[i] > 120 && rgb[i + 1] < 60 && rgb[i + 2] < 60) ++red;
+    }
+  return red;
+}
