@@ -60,7 +60,7 @@ json soldiers(World& world) {
     return out;
 }
 
-json player(World& world) {
+json playerReport(World& world) {
     PlayerController* p = world.findObjectOfType<PlayerController>();
     if (!p) return nullptr;
     json weapon = nullptr;
@@ -141,7 +141,7 @@ nlohmann::json makeReport(World& world, const CaptureSink& log, const std::vecto
     r["log"] = lines;
     r["ads"] = adTimeline(world);
     r["soldiers"] = soldiers(world);
-    r["player"] = player(world);
+    r["player"] = playerReport(world);
     json urls = json::array(), android = json::array();
     if (auto* app = world.findService<Application>())
         if (auto* recorder = app->recorder()) urls = recorder->opened();

@@ -224,9 +224,6 @@ namespace {
 
 bool onOff(const std::string& w) { return w == "on"; }
 
-void fail(std::vector<Failure>& f, const Command& c, std::string expected, std::string actual) {
-    f.push_back({c.line, c.text, std::move(expected), std::move(actual)});
-}
 
 // TYPE.FIELD of the first live component of TYPE, as JSON. The names are the game's: the
 // run checked them before its first frame.
@@ -314,12 +311,12 @@ void ScenarioHost::call(World& world, const Command& c, std::vector<Failure>& fa
     const TypeInfo* info = world.types().find(type);
     Component* target = firstOfType(world, type);
     if (!info || !target) {
-        fail(failures, c, "a live " + type + " to call " + op + " on", "none");
+        addFailure(failures, c, "a live " + type + " to call " + op + " on", "none");
         return;
     }
     const BoundMethod* m = world.service<MethodRegistry>().find(info->type, op);
     if (!m) {
-        fail(failures, c, type + " with the operation " + op, "no such operation");
+        addFailure(failures, c, type + " with the operation " + op, "no such operation");
         return;
     }
     const std::string arg = c.word("ARG");
@@ -327,7 +324,7 @@ void ScenarioHost::call(World& world, const Command& c, std::vector<Failure>& fa
     if (m->arg == MethodArg::Entity) {
         argEntity = entityNamed(world, arg);
         if (!argEntity) {
-            fail(failures, c, "an entity named " + arg, "none");
+            addFailure(failures, c, "an entity named " + arg, "none");
             return;
         }
     }
@@ -343,11 +340,11 @@ void ScenarioHost::run(World& world, const Command& c, std::vector<Failure>& fai
     case Verb::Press: {
         const std::string dispatcher = c.word("DISPATCHER"), arg = c.word("ARG");
         if (pressButton(world, dispatcher, arg) == PressResult::NotFound)
-            fail(failures, c, "an active button bound to " + dispatcher + (arg.empty() ? "" : " " + arg), "none");
+            addFailure(failures, c, "an active button bound to " + dispatcher + (arg.empty() ? "" : " " + arg), "none");
         return;
     }
     case Verb::Back:
-        if (pressBackKey(world) == PressResult::NotFound) fail(failures, c, "a shown button the back key presses", "none");
+        if (pressBackKey(world) == PressResult::NotFound) addFailure(failures, c, "a shown button the back key presses", "none");
         return;
     case Verb::Call: call(world, c, failures); return;
     case Verb::Autopilot:
@@ -433,8 +430,8 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
     case Verb::ExpectField: {
         const std::string field = c.word("TYPE.FIELD"), want = c.word("VALUE");
         FieldRead r = readTypeField(world, field);
-        if (!r.value) fail(failures, c, field + " = " + want, r.problem);
-        else if (!sameValue(*r.value, want)) fail(failures, c, field + " = " + want, shown(*r.value));
+        if (!r.value) addFailure(failures, c, field + " = " + want, r.problem);
+        else if (!sameValue(*r.value, want)) addFailure(failures, c, field + " = " + want, shown(*r.value));
         return;
     }
     case Verb::ExpectText:
@@ -443,11 +440,11 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
         const std::string want = c.verb == Verb::ExpectText ? c.word("TEXT") : c.word("the state");
         FieldRead r = readTypeField(world, field);
         if (!r.value) {
-            fail(failures, c, field + " " + want, r.problem);
+            addFailure(failures, c, field + " " + want, r.problem);
             return;
         }
         if (!r.value->is_string()) {
-            fail(failures, c, field + " holding an entity", r.value->is_null() ? "none" : shown(*r.value));
+            addFailure(failures, c, field + " holding an entity", r.value->is_null() ? "none" : shown(*r.value));
             return;
         }
         const std::string path = r.value->get<std::string>();
@@ -455,13 +452,13 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
         if (c.verb == Verb::ExpectActive) {
             bool active = e && e->activeInHierarchy();
             if ((want == "true") != active)
-                fail(failures, c, path + (want == "true" ? " active" : " inactive"),
+                addFailure(failures, c, path + (want == "true" ? " active" : " inactive"),
                      e ? (active ? "active" : "inactive") : "gone");
             return;
         }
         Text* label = e ? e->getComponent<Text>() : nullptr;
-        if (!label) fail(failures, c, "a label at " + path, "none");
-        else if (label->text != want) fail(failures, c, "\"" + want + "\"", "\"" + label->text + "\"");
+        if (!label) addFailure(failures, c, "a label at " + path, "none");
+        else if (label->text != want) addFailure(failures, c, "\"" + want + "\"", "\"" + label->text + "\"");
         return;
     }
     case Verb::ExpectCount:
@@ -473,7 +470,7 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
             if (info && comp->enabled() && std::type_index(typeid(*comp)) == info->type) live.push_back(comp);
         if (c.verb == Verb::ExpectCount) {
             if (static_cast<long long>(live.size()) != c.integer("N"))
-                fail(failures, c, c.word("N") + " live " + type, std::to_string(live.size()));
+                addFailure(failures, c, c.word("N") + " live " + type, std::to_string(live.size()));
             return;
         }
         const double want = c.number("DISTANCE");
@@ -481,7 +478,7 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
             for (std::size_t j = i + 1; j < live.size(); ++j) {
                 float d = distance(live[i]->transform().position(), live[j]->transform().position());
                 if (d < want)
-                    fail(failures, c, "every two live " + type + " at least " + c.word("DISTANCE") + " apart",
+                    addFailure(failures, c, "every two live " + type + " at least " + c.word("DISTANCE") + " apart",
                          live[i]->entity().path() + " and " + live[j]->entity().path() + " " + std::to_string(d) +
                              " apart");
             }
@@ -490,8 +487,8 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
     case Verb::ExpectStatic: {
         const std::string name = c.word("NAME"), want = c.word("VALUE");
         const game::StaticEntry* entry = gameStatics().find(name);
-        if (!entry) fail(failures, c, name + " = " + want, "no such static");
-        else if (Json v = entry->read(); !sameValue(v, want)) fail(failures, c, name + " = " + want, shown(v));
+        if (!entry) addFailure(failures, c, name + " = " + want, "no such static");
+        else if (Json v = entry->read(); !sameValue(v, want)) addFailure(failures, c, name + " = " + want, shown(v));
         return;
     }
     case Verb::ExpectAd: {
@@ -507,7 +504,7 @@ void ScenarioHost::check(World& world, const Command& c, std::vector<Failure>& f
         std::string expected = network + " " + kind + (placement ? " " + *placement : "") + " " + event +
                                (count ? " x" + *count : "");
         if (count ? n != static_cast<std::size_t>(c.integer("COUNT")) : n == 0)
-            fail(failures, c, expected, std::to_string(n) + " on the timeline");
+            addFailure(failures, c, expected, std::to_string(n) + " on the timeline");
         return;
     }
     default: return;

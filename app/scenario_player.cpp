@@ -23,9 +23,6 @@ using scenario::Failure;
 
 namespace {
 
-void fail(std::vector<Failure>& f, const Command& c, std::string expected, std::string actual) {
-    f.push_back({c.line, c.text, std::move(expected), std::move(actual)});
-}
 
 PlayerController* player(World& world) { return world.findObjectOfType<PlayerController>(); }
 
@@ -64,7 +61,7 @@ void PlayerDriver::run(World& world, const Command& c, std::vector<Failure>& fai
         const long long wanted = count == "all" ? static_cast<long long>(enemies.size()) : c.integer("N");
         const double distance = c.number("DISTANCE", 5);
         if (!shooter || wanted > static_cast<long long>(enemies.size())) {
-            fail(failures, c, count + " living enemies and a player",
+            addFailure(failures, c, count + " living enemies and a player",
                  std::to_string(enemies.size()) + " enemies" + (shooter ? "" : ", no player"));
             return;
         }
@@ -73,7 +70,7 @@ void PlayerDriver::run(World& world, const Command& c, std::vector<Failure>& fai
             DamageReceiver& enemy = *enemies[static_cast<std::size_t>(i)];
             LocationDamage* part = relayOf(enemy, head);
             if (!part) {
-                fail(failures, c, std::string("a ") + (head ? "head" : "body") + " part on " + enemy.entity().path(),
+                addFailure(failures, c, std::string("a ") + (head ? "head" : "body") + " part on " + enemy.entity().path(),
                      "none");
                 continue;
             }
@@ -95,7 +92,7 @@ void PlayerDriver::run(World& world, const Command& c, std::vector<Failure>& fai
     case Verb::Die: {
         PlayerController* p = player(world);
         if (!p) {
-            fail(failures, c, "a player", "none");
+            addFailure(failures, c, "a player", "none");
             return;
         }
         Damage lethal;
@@ -116,7 +113,7 @@ void PlayerDriver::run(World& world, const Command& c, std::vector<Failure>& fai
             }
         Collider* touched = nearest ? nearest->getComponent<Collider>() : nullptr;
         if (!touched) {
-            fail(failures, c, "an active " + tag + " pickup with a collider and a player", "none");
+            addFailure(failures, c, "an active " + tag + " pickup with a collider and a player", "none");
             return;
         }
         p->onTriggerEnter(*touched);
@@ -125,7 +122,7 @@ void PlayerDriver::run(World& world, const Command& c, std::vector<Failure>& fai
     case Verb::InputPause: {
         const char* key = c.word("the input state") == "on" ? "Pause" : "Resume";
         if (pressButton(world, "Game_Function", key) == PressResult::NotFound)
-            fail(failures, c, std::string("an active button bound to Game_Function ") + key, "none");
+            addFailure(failures, c, std::string("an active button bound to Game_Function ") + key, "none");
         return;
     }
     case Verb::InputAction: {
@@ -151,7 +148,7 @@ void PlayerDriver::run(World& world, const Command& c, std::vector<Failure>& fai
         PlayerController* p = player(world);
         PlayerMotor* motor = p ? p->entity().getComponent<PlayerMotor>() : nullptr;
         if (!motor) {
-            fail(failures, c, "a player with a motor", "none");
+            addFailure(failures, c, "a player with a motor", "none");
             return;
         }
         PlayerMover* mover = world.findObjectOfType<PlayerMover>();

@@ -12,7 +12,7 @@ namespace sk::app {
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kMapFrame = 1.0f / 60.0f;
 // Soldiers take 0.1 s to stand on the nav mesh; a still picture waits a little longer.
 constexpr float kSettle = 0.25f;
 
@@ -55,14 +55,14 @@ int runMap(const MapOptions& options, std::FILE* out, std::FILE* err) {
         Autopilot pilot(plan);
         while (world.clock().timeSinceLevelLoad() < *options.at && !pilot.finished()) {
             pilot.frame(world);
-            world.step(kFrame);
+            world.step(kMapFrame);
             shots.observe(world);
         }
         extras.showPlayer = true;
         extras.route = pilot.fighter().route();
         extras.shots = shots.since(world.clock().time() - 1.0f);
     } else {
-        for (float t = 0; t < kSettle; t += kFrame) world.step(kFrame);
+        for (float t = 0; t < kSettle; t += kMapFrame) world.step(kMapFrame);
     }
 
     auto canvas = drawMap(world, extras);

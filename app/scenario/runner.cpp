@@ -8,7 +8,7 @@
 namespace sk::scenario {
 
 namespace {
-std::string fmt(double v) {
+std::string shown(double v) {
     std::ostringstream s;
     s << v;
     return s.str();
@@ -16,14 +16,14 @@ std::string fmt(double v) {
 }  // namespace
 
 void Runner::fail(const Command& c, std::string expected, std::string actual) {
-    failures_.push_back({c.line, c.text, std::move(expected), std::move(actual)});
+    addFailure(failures_, c, std::move(expected), std::move(actual));
 }
 
 void Runner::step() {
     if (timeout_ && std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count() > *timeout_) {
         timedOut_ = true;
-        fail(*current_, "the run to end within " + fmt(*timeout_) + " s of real time",
-             "still on this line after " + fmt(*timeout_) + " s");
+        fail(*current_, "the run to end within " + shown(*timeout_) + " s of real time",
+             "still on this line after " + shown(*timeout_) + " s");
         return;
     }
     host_.beforeFrame(*world_);
@@ -88,7 +88,7 @@ void Runner::run(const Command& c) {
     case Verb::ExpectTimescale: {
         const double want = c.number("X");
         if (std::abs(w.clock().timeScale() - want) > 1e-4)
-            fail(c, "time scale " + c.word("X"), "time scale " + fmt(w.clock().timeScale()));
+            fail(c, "time scale " + c.word("X"), "time scale " + shown(w.clock().timeScale()));
         return;
     }
     case Verb::ExpectLog:

@@ -20,6 +20,11 @@ struct Failure {
     std::string actual;
 };
 
+// Adds the failure of `c`: what it expected, what the run had.
+inline void addFailure(std::vector<Failure>& failures, const Command& c, std::string expected, std::string actual) {
+    failures.push_back({c.line, c.text, std::move(expected), std::move(actual)});
+}
+
 // What the runner needs from the program: how to make the world, what the game knows by
 // name, and the game's own lines on top of the runner's (seed, fps, pref, boot, wait,
 // frames, and the expectations of scene, pref, time scale and log).

@@ -7,6 +7,7 @@
 #include "game/flow/list_entry.h"
 #include "game/flow/menu.h"
 #include "game/flow/progress.h"
+#include "game/flow/scene_links.h"
 #include "game/flow/ui_manager.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
@@ -30,9 +31,6 @@ std::string formatTwoPlaces(int value) {
 namespace {
 void show(const sk::Ref<sk::Text>& label, std::string value) {
     if (label) label->text = std::move(value);
-}
-void setActive(const sk::Ref<sk::Entity>& e, bool on) {
-    if (e) e->setActive(on);
 }
 }  // namespace
 

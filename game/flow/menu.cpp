@@ -5,6 +5,7 @@
 #include "game/flow/ads_call.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/progress.h"
+#include "game/flow/scene_links.h"
 #include "platform/core/scene.h"
 #include "platform/core/world.h"
 #include "platform/device/application.h"
@@ -24,9 +25,6 @@ std::optional<int> numberFromName(const std::string& name) {
 }
 
 namespace {
-void setActive(const sk::Ref<sk::Entity>& e, bool on) {
-    if (e) e->setActive(on);
-}
 std::vector<std::string> namesOf(const std::vector<sk::Ref<sk::Entity>>& list) {
     std::vector<std::string> names;
     for (const auto& e : list) names.push_back(e ? e->name() : std::string());

@@ -3,6 +3,7 @@
 #include "game/flow/list_entry.h"
 #include "game/flow/menu.h"
 #include "game/flow/progress.h"
+#include "game/flow/scene_links.h"
 #include "platform/core/world.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text.h"
@@ -10,9 +11,6 @@
 namespace game {
 
 namespace {
-void setActive(const sk::Ref<sk::Entity>& e, bool on) {
-    if (e) e->setActive(on);
-}
 void setInteractable(const sk::Ref<sk::Button>& b, bool on) {
     if (b) b->interactable = on;
 }

@@ -143,6 +143,7 @@ public:
     // point, normal and distance only, as is attackHit; the nearest kKeptHits of the sight ray
     std::vector<sk::RaycastHit> hits;
     static constexpr std::size_t kKeptHits = 8;
+    static constexpr float kSearchFor = 6;  // seconds a hearing or sighting keeps the search up
     bool sightBlocked = false;
     bool playerIsBehind = false;
     bool pursueTarget = false;

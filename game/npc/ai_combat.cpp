@@ -19,7 +19,6 @@ using namespace sk;
 
 namespace {
 constexpr float kSettleAfterLoad = 1;   // the first second of a level has no engagements
-constexpr float kSearchFor = 6;
 constexpr float kAttackHold = 2;        // a shot counts as attacking for this long
 constexpr float kShotSpread = 0.75f;    // random part of the pause after a shot
 constexpr float kAttackTurnSpeed = 20;

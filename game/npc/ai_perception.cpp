@@ -24,7 +24,6 @@ namespace {
 constexpr float kQuietAfterSpawn = 1;     // seconds of deafness and blindness after start-up
 constexpr float kDeafAfterDrop = 2.5f;    // a dropped object covers the shots for this long
 constexpr float kShotHeardFor = 2;        // a shot stays audible this long after it started
-constexpr float kSearchFor = 6;           // seconds a hearing or sighting keeps the search up
 constexpr float kAlertAfterHit = 6;       // seconds a hit keeps the soldier alert
 constexpr float kLeanMinDistance = 2;     // closer than this, a lean reveals nothing
 constexpr float kLeanMinAmount = 0.1f;

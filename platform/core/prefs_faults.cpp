@@ -7,17 +7,13 @@
 
 namespace sk {
 
-namespace {
-
-struct Plan {
-    int countdown = 0;  // calls left before the first failure; 0: not armed
-    int remaining = 0;  // failures still to come; < 0: until healed
-    FileFault fault = FileFault::DiskFull;
-};
-
-} // namespace
-
 struct FaultyFileLayer::State {
+    struct Plan {
+        int countdown = 0;  // calls left before the first failure; 0: not armed
+        int remaining = 0;  // failures still to come; < 0: until healed
+        FileFault fault = FileFault::DiskFull;
+    };
+
     std::string name;
     sqlite3_vfs vfs{};
     sqlite3_vfs* base = nullptr;
@@ -198,7 +194,7 @@ void FaultyFileLayer::failAt(FileOp op, int nth, FileFault fault, int times) {
 }
 
 void FaultyFileLayer::heal() {
-    for (Plan& plan : state_->plans) plan = {};
+    for (auto& plan : state_->plans) plan = {};
 }
 
 int FaultyFileLayer::calls(FileOp op) const { return state_->calls[static_cast<std::size_t>(op)]; }

@@ -15,9 +15,12 @@
 #include <optional>
 #include <string>
 #include "platform/core/compat.h"
+#include "platform/nav/nav_floats.h"
 #include <vector>
 
 namespace sk {
+
+using nav::raw;
 
 namespace {
 
@@ -38,9 +41,6 @@ constexpr int kTileCells = 128;
 constexpr int kMaxTileBits = 14;
 // No level has more cells a side than this many tiles in a row could hold.
 constexpr int kMaxGridSide = (1 << kMaxTileBits) * kTileCells;
-
-float* raw(vec3& v) { return &v.x; }
-const float* raw(const vec3& v) { return &v.x; }
 
 // Recast reports through its context; keep the errors for the build's message.
 class BuildContext final : public rcContext {

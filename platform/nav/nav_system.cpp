@@ -10,6 +10,7 @@
 
 #include "platform/core/camera.h"
 #include "platform/core/scene_file.h"
+#include "platform/nav/nav_floats.h"
 #include "platform/nav/nav_mesh.h"
 #include "platform/nav/nav_mesh_file.h"
 #include "platform/nav/nav_mesh_agent.h"
@@ -17,6 +18,9 @@
 #include "platform/physics/collider.h"
 
 namespace sk {
+
+using nav::raw;
+using nav::toVec;
 
 namespace {
 
@@ -46,14 +50,11 @@ constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBST
                                        DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 constexpr unsigned char kStillFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 
+} // namespace
+
 struct CrowdDeleter {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 };
-
-vec3 toVec(const float* v) { return {v[0], v[1], v[2]}; }
-float* raw(vec3& v) { return &v.x; }
-
-} // namespace
 
 struct NavSurfaceRuntime {
     Ref<NavMeshSurface> surface;

@@ -17,7 +17,7 @@ namespace flowtest {
 
 namespace {
 
-sk::ClipRef clip(sk::World& w, const std::string& name) {
+sk::ClipRef menuClip(sk::World& w, const std::string& name) {
     auto& lib = w.service<sk::AudioLibrary>();
     if (auto c = lib.find(name)) return c;
     return lib.add(name, 0.2f).value();
@@ -43,7 +43,7 @@ sk::Entity& panel(sk::World& w, const std::string& name, sk::Transform* parent, 
     return e;
 }
 
-sk::Status build(sk::World& w) {
+sk::Status buildMenu(sk::World& w) {
     using Arg = sk::ButtonBinding::Arg;
     sk::Entity& canvas = w.createEntity("Canvas");
     sk::Transform* c = &canvas.transform();
@@ -91,10 +91,10 @@ sk::Status build(sk::World& w) {
 
     sk::Entity& sounds = w.createEntity("Sounds");
     m.SD = &sounds.addComponent<sk::AudioSource>();
-    m.SD->setClip(clip(w, "MenuMusic"));
+    m.SD->setClip(menuClip(w, "MenuMusic"));
     m.BTS = &w.createEntity("Click", &sounds.transform()).addComponent<sk::AudioSource>();
     m.BTS->setPlayOnAwake(false);
-    m.BTS->setClip(clip(w, "ClickSound"));
+    m.BTS->setClip(menuClip(w, "ClickSound"));
     return {};
 }
 
@@ -107,7 +107,7 @@ void registerFlow(sk::World& world) {
 
 int addMenuScene(sk::World& world) {
     auto list = world.scenes().buildList();
-    list.push_back({"Menu", build});
+    list.push_back({"Menu", buildMenu});
     world.scenes().setBuildList(std::move(list));
     return static_cast<int>(world.scenes().buildList().size()) - 1;
 }
