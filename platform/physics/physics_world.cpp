@@ -1,12 +1,14 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 
+#include "platform/core/growth.h"
 #include "platform/physics/rigidbody.h"
 
 namespace sk {
@@ -16,7 +18,8 @@ struct PhysicsBody {
     Collider* collider = nullptr;
     std::uint64_t serial = 0;  // registration order, for stable results
     btCollisionObject object;
-    std::unique_ptr<btCollisionShape> shape;
+    btCollisionShape* shape = nullptr;  // ownShape, or one shared with like bodies
+    std::unique_ptr<btCollisionShape> ownShape;
     // a mesh shape reads its triangles from here, so they live as long as the shape; apart,
     // because a soldier's few boxes and spheres have none
     struct MeshData {
@@ -67,6 +70,14 @@ struct BulletState {
     btNullPairCache pairs;  // no dynamics: nothing ever asks the broadphase for its pairs
     btDbvtBroadphase broadphase{&pairs};
     btCollisionWorld world{&dispatcher, &broadphase, &config};
+    // Boxes and spheres as they are first built, one for each size: a crowd of one prefab
+    // shares a handful. A body whose shape changes in play takes its own (see syncBody).
+    struct SharedShape {
+        std::unique_ptr<btCollisionShape> shape;
+        std::uint32_t users = 0;
+    };
+    using ShapeSize = std::array<std::uint32_t, 4>;  // the kind, then the dimensions' bits
+    std::map<ShapeSize, SharedShape> sharedShapes;
 };
 
 namespace {
@@ -354,6 +365,16 @@ btBoxShape boxShape(const ColliderShape& s) {
 
 btSphereShape sphereShape(const ColliderShape& s) { return btSphereShape(std::max(s.radius, 1e-4f)); }
 
+// What a shared box or sphere is found by: its kind and dimensions to the nearest 10 µm.
+// A turning soldier's lossy scale moves in the last bits from frame to frame; his hit parts
+// keep the shape they share. Rays test `built`, the exact size, themselves; sweeps and
+// bounds see the shared one, within 10 µm of it, far inside the shapes' margin.
+std::array<std::uint32_t, 4> shapeSize(const ColliderShape& s) {
+    auto step = [](float v) { return static_cast<std::uint32_t>(std::lround(static_cast<double>(v) * 1e5)); };
+    if (s.kind == ShapeKind::Sphere) return {static_cast<std::uint32_t>(s.kind), step(s.radius), 0, 0};
+    return {static_cast<std::uint32_t>(s.kind), step(s.halfExtents.x), step(s.halfExtents.y), step(s.halfExtents.z)};
+}
+
 template <class Capsule>
 Capsule capsuleOf(const ColliderShape& s) { return Capsule(std::max(s.radius, 1e-4f), s.segment); }
 
@@ -435,6 +456,7 @@ void PhysicsWorld::add(Collider& c) {
     body->index = static_cast<std::uint32_t>(bodies_.size());
     if (freeSlots_.empty()) {
         body->slot = static_cast<std::uint32_t>(slots_.size());
+        roomForOne(slots_);
         slots_.push_back(body.get());
         freeSlots_.reserve(slots_.capacity());  // a collider switched off never grows it
     } else {
@@ -443,9 +465,14 @@ void PhysicsWorld::add(Collider& c) {
         slots_[body->slot] = body.get();
     }
     c.transform().addListener(*this, body->slot);  // before syncBody reads the pose
+    // these grow with the crowd, so by a quarter rather than double
+    roomForOne(bodies_);
+    roomForOne(watches_);
+    roomForOne(everyQuery_);
     bodies_.push_back(std::move(body));
     watches_.push_back(Watch{&c, vec3(0), ShapeKey{}});
     everyQuery_.push_back(static_cast<std::uint32_t>(watches_.size() - 1));
+    moved_.reserve(bodies_.capacity());  // every body moving in one frame never grows it
     ++addsSinceOptimize_;
     syncBody(*bodies_.back(), watches_.back());
 }
@@ -456,6 +483,8 @@ void PhysicsWorld::remove(Collider& c) {
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& b) { return b.get() == c.body_; });
     PhysicsBody& body = **it;
     if (body.inWorld) bullet_->world.removeCollisionObject(&body.object);
+    body.inWorld = false;
+    releaseShape(body);
     c.transform().removeListener(*this, body.slot);
     slots_[body.slot] = nullptr;
     freeSlots_.push_back(body.slot);
@@ -554,8 +583,10 @@ void PhysicsWorld::syncBody(PhysicsBody& body, Watch& watch) {
 
     const ColliderShape shape = c.shape();
     if (!body.hasShape || authoredChange || !(shape == body.built)) {
-        if (body.shape && resizeConvex(*body.shape, body.built, shape))
+        if (body.ownShape && resizeConvex(*body.ownShape, body.built, shape))
             body.built = shape;
+        else if (body.shape && !body.ownShape && shape.kind == body.built.kind && shapeSize(shape) == shapeSize(body.built))
+            body.built = shape;  // the shared shape still fits
         else
             rebuildShape(body, shape);
     }
@@ -582,13 +613,18 @@ void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
         bullet_->world.removeCollisionObject(&body.object);
         body.inWorld = false;
     }
+    const bool first = !body.hasShape;
+    releaseShape(body);
     body.built = shape;
     body.hasShape = true;
-    body.shape.reset();
     body.mesh.reset();
-    body.object.setCollisionShape(nullptr);
-    if (shape.kind != ShapeKind::Mesh) {
-        body.shape = convexShape(shape);
+    if (first && (shape.kind == ShapeKind::Box || shape.kind == ShapeKind::Sphere)) {
+        BulletState::SharedShape& shared = bullet_->sharedShapes[shapeSize(shape)];
+        if (!shared.shape) shared.shape = convexShape(shape);
+        ++shared.users;
+        body.shape = shared.shape.get();
+    } else if (shape.kind != ShapeKind::Mesh) {
+        body.ownShape = convexShape(shape);
     } else {
         const auto& mesh = static_cast<const MeshCollider&>(*body.collider);
         const std::size_t valid = mesh.validTriangleCount();
@@ -617,9 +653,20 @@ void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
         part.m_indexType = PHY_INTEGER;
         part.m_vertexType = PHY_FLOAT;
         data.array.addIndexedMesh(part, PHY_INTEGER);
-        body.shape = std::make_unique<btBvhTriangleMeshShape>(&data.array, true);
+        body.ownShape = std::make_unique<btBvhTriangleMeshShape>(&data.array, true);
     }
-    body.object.setCollisionShape(body.shape.get());
+    if (body.ownShape) body.shape = body.ownShape.get();
+    body.object.setCollisionShape(body.shape);
+}
+
+void PhysicsWorld::releaseShape(PhysicsBody& body) {
+    body.object.setCollisionShape(nullptr);
+    if (body.shape && !body.ownShape) {
+        auto it = bullet_->sharedShapes.find(shapeSize(body.built));
+        if (--it->second.users == 0) bullet_->sharedShapes.erase(it);
+    }
+    body.shape = nullptr;
+    body.ownShape.reset();
 }
 
 btCollisionWorld& PhysicsWorld::bulletWorld() { return bullet_->world; }
