@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
+#include <unordered_set>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -152,16 +154,32 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 
 // ---- Entity ----------------------------------------------------------------------------
 
-Entity::Entity(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
+namespace {
+// The one copy of each tag ever given. Node-based, so a copy never moves; entities of
+// worlds on other threads (tests) may tag at once, hence the lock.
+const std::string* internTag(std::string tag) {
+    static std::mutex lock;
+    static std::unordered_set<std::string> tags{"Untagged"};
+    std::lock_guard held(lock);
+    return &*tags.insert(std::move(tag)).first;
+}
+const std::string* untagged() {
+    static const std::string* const copy = internTag("Untagged");
+    return copy;
+}
+}  // namespace
+
+Entity::Entity(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), tag_(untagged()), transform_(*this) {}
 
 Entity::~Entity() = default;
 
 bool Entity::persistent() const { return scene_ == kPersistentScene; }
 
 void Entity::setTag(std::string tag) {
-    if (tag == tag_) return;
-    std::string old = std::exchange(tag_, std::move(tag));
-    world_->retag(*this, old);
+    if (tag == *tag_) return;
+    const std::string* old = std::exchange(tag_, internTag(std::move(tag)));
+    world_->retag(*this, *old);
 }
 
 void Entity::attach(std::unique_ptr<Component> c) {
