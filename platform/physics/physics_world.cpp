@@ -370,7 +370,8 @@ btSphereShape sphereShape(const ColliderShape& s) { return btSphereShape(std::ma
 // keep the shape they share. Rays test `built`, the exact size, themselves; sweeps and
 // bounds see the shared one, within 10 µm of it, far inside the shapes' margin.
 std::array<std::uint32_t, 4> shapeSize(const ColliderShape& s) {
-    auto step = [](float v) { return static_cast<std::uint32_t>(std::lround(static_cast<double>(v) * 1e5)); };
+    // a bucket, not a rounding: a plain conversion, as this runs for every moved body
+    auto step = [](float v) { return static_cast<std::uint32_t>(static_cast<std::int64_t>(static_cast<double>(v) * 1e5 + 0.5)); };
     if (s.kind == ShapeKind::Sphere) return {static_cast<std::uint32_t>(s.kind), step(s.radius), 0, 0};
     return {static_cast<std::uint32_t>(s.kind), step(s.halfExtents.x), step(s.halfExtents.y), step(s.halfExtents.z)};
 }
