@@ -42,8 +42,12 @@ void Transform::removeListener(const TransformListener& listener, std::uint32_t 
 
 void Transform::updateCache() const {
     if (!dirty_) return;
-    glm::mat4 local = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) *
-                      glm::scale(glm::mat4(1), localScale_);
+    // translate × rotate × scale, written out: the two products only multiply by ones and
+    // add zeros, so these are their values (+0 added, as their sums of zeros give +0), for
+    // a fraction of the work every moving hit part pays
+    const glm::mat3 r = glm::mat3_cast(localRot_);
+    const glm::mat4 local(vec4(r[0] * localScale_.x + 0.0f, 0), vec4(r[1] * localScale_.y + 0.0f, 0),
+                          vec4(r[2] * localScale_.z + 0.0f, 0), vec4(localPos_ + 0.0f, 1));
     if (parent_) {
         world_ = parent_->localToWorld() * local;
         worldRot_ = glm::normalize(parent_->rotation() * localRot_);
