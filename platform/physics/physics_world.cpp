@@ -62,6 +62,10 @@ struct BulletState {
         // A moved collider's box is refitted in the tree, and no more: finding the pairs it
         // now overlaps would only feed the null pair cache.
         broadphase.m_deferedcollide = true;
+        // A moved box is refitted only once it leaves the room the tree gave it, grown ahead
+        // of it by half its size: a running soldier's hit parts refit every few frames, not
+        // every frame. Queries then meet a few more candidates, each tested exactly.
+        broadphase.m_prediction = 1;
     }
     std::vector<RayEntry> rayEntries;  // all-hits scratch, kept at its size between queries
     std::vector<const btCollisionObject*> overlaps;  // overlap scratch, the same way
