@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <mutex>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -159,31 +159,51 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 // ---- Entity ----------------------------------------------------------------------------
 
 namespace {
-// The one copy of each tag ever given. Node-based, so a copy never moves; entities of
-// worlds on other threads (tests) may tag at once, hence the lock.
-const std::string* internTag(std::string tag) {
-    static std::mutex lock;
-    static std::unordered_set<std::string> tags{"Untagged"};
-    std::lock_guard held(lock);
-    return &*tags.insert(std::move(tag)).first;
+// One copy of each tag in use, counted, so entities share it and a tag no entity holds any
+// more goes (a scene file may name any tag). Node-based, so a copy never moves; entities of
+// worlds on other threads (tests) may tag at once, hence the lock. Neither is ever freed:
+// entities of a static world may outlive every other static.
+struct TagTable {
+    std::mutex lock;
+    std::unordered_map<std::string, std::size_t> uses;
+};
+TagTable& tagTable() {
+    static TagTable* table = new TagTable;
+    return *table;
 }
-const std::string* untagged() {
-    static const std::string* const copy = internTag("Untagged");
+const std::string* untagged() {  // every entity's first tag: not counted
+    static const std::string* const copy = new std::string("Untagged");
     return copy;
+}
+const std::string* acquireTag(std::string tag) {
+    if (tag == *untagged()) return untagged();
+    TagTable& t = tagTable();
+    std::lock_guard held(t.lock);
+    auto it = t.uses.try_emplace(std::move(tag), 0).first;
+    ++it->second;
+    return &it->first;
+}
+void releaseTag(const std::string* tag) {
+    if (tag == untagged()) return;
+    TagTable& t = tagTable();
+    std::lock_guard held(t.lock);
+    auto it = t.uses.find(*tag);
+    if (it != t.uses.end() && --it->second == 0) t.uses.erase(it);
 }
 }  // namespace
 
 Entity::Entity(World& world, std::string name)
     : world_(&world), name_(std::move(name)), tag_(untagged()), transform_(*this) {}
 
-Entity::~Entity() = default;
+Entity::~Entity() { releaseTag(tag_); }
 
 bool Entity::persistent() const { return scene_ == kPersistentScene; }
 
 void Entity::setTag(std::string tag) {
     if (tag == *tag_) return;
-    const std::string* old = std::exchange(tag_, internTag(std::move(tag)));
+    const std::string* old = std::exchange(tag_, acquireTag(std::move(tag)));
     world_->retag(*this, *old);
+    releaseTag(old);
 }
 
 void Entity::attach(std::unique_ptr<Component> c) {

@@ -178,7 +178,7 @@ private:
     World* world_;
     std::string name_;
     // Tags come from a short list the content names, so every entity with a tag points at
-    // the one copy of it (kept for the life of the process) rather than holding its own.
+    // the one copy of it in use rather than holding its own.
     const std::string* tag_;
     int layer_ = 0;
     bool activeSelf_ = true;
