@@ -80,7 +80,10 @@ void AI::addVoices() {
     if (!madeFootsteps_) madeFootsteps_ = &entity().addComponent<AudioSource>();
     footstepsFx = madeFootsteps_;
     voiceSettings(*madeFootsteps_, footStepVol);
-    if (!madeVoice_) madeVoice_ = &entity().addComponent<AudioSource>();
+    if (!madeVoice_) {
+        madeVoice_ = &entity().addComponent<AudioSource>();
+        madeVoice_->releaseOneShotRoom();  // speech plays the source's own clip
+    }
     vocalFx = madeVoice_;
     voiceSettings(*madeVoice_, vocalVol);
 }

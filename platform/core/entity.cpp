@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <mutex>
+#include <unordered_map>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -40,8 +42,12 @@ void Transform::removeListener(const TransformListener& listener, std::uint32_t 
 
 void Transform::updateCache() const {
     if (!dirty_) return;
-    glm::mat4 local = glm::translate(glm::mat4(1), localPos_) * glm::mat4_cast(localRot_) *
-                      glm::scale(glm::mat4(1), localScale_);
+    // translate × rotate × scale, written out: the two products only multiply by ones and
+    // add zeros, so these are their values (+0 added, as their sums of zeros give +0), for
+    // a fraction of the work every moving hit part pays
+    const glm::mat3 r = glm::mat3_cast(localRot_);
+    const glm::mat4 local(vec4(r[0] * localScale_.x + 0.0f, 0), vec4(r[1] * localScale_.y + 0.0f, 0),
+                          vec4(r[2] * localScale_.z + 0.0f, 0), vec4(localPos_ + 0.0f, 1));
     if (parent_) {
         world_ = parent_->localToWorld() * local;
         worldRot_ = glm::normalize(parent_->rotation() * localRot_);
@@ -152,16 +158,52 @@ bool Transform::isChildOf(const Transform& ancestor) const {
 
 // ---- Entity ----------------------------------------------------------------------------
 
-Entity::Entity(World& world, std::string name) : world_(&world), name_(std::move(name)), transform_(*this) {}
+namespace {
+// One copy of each tag in use, counted, so entities share it and a tag no entity holds any
+// more goes (a scene file may name any tag). Node-based, so a copy never moves; entities of
+// worlds on other threads (tests) may tag at once, hence the lock. Neither is ever freed:
+// entities of a static world may outlive every other static.
+struct TagTable {
+    std::mutex lock;
+    std::unordered_map<std::string, std::size_t> uses;
+};
+TagTable& tagTable() {
+    static TagTable* table = new TagTable;
+    return *table;
+}
+const std::string* untagged() {  // every entity's first tag: not counted
+    static const std::string* const copy = new std::string("Untagged");
+    return copy;
+}
+const std::string* acquireTag(std::string tag) {
+    if (tag == *untagged()) return untagged();
+    TagTable& t = tagTable();
+    std::lock_guard held(t.lock);
+    auto it = t.uses.try_emplace(std::move(tag), 0).first;
+    ++it->second;
+    return &it->first;
+}
+void releaseTag(const std::string* tag) {
+    if (tag == untagged()) return;
+    TagTable& t = tagTable();
+    std::lock_guard held(t.lock);
+    auto it = t.uses.find(*tag);
+    if (it != t.uses.end() && --it->second == 0) t.uses.erase(it);
+}
+}  // namespace
 
-Entity::~Entity() = default;
+Entity::Entity(World& world, std::string name)
+    : world_(&world), name_(std::move(name)), tag_(untagged()), transform_(*this) {}
+
+Entity::~Entity() { releaseTag(tag_); }
 
 bool Entity::persistent() const { return scene_ == kPersistentScene; }
 
 void Entity::setTag(std::string tag) {
-    if (tag == tag_) return;
-    std::string old = std::exchange(tag_, std::move(tag));
-    world_->retag(*this, old);
+    if (tag == *tag_) return;
+    const std::string* old = std::exchange(tag_, acquireTag(std::move(tag)));
+    world_->retag(*this, *old);
+    releaseTag(old);
 }
 
 void Entity::attach(std::unique_ptr<Component> c) {

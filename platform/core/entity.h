@@ -117,9 +117,9 @@ public:
     World& world() const { return *world_; }
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
+    const std::string& tag() const { return *tag_; }
     void setTag(std::string tag);
-    bool compareTag(std::string_view tag) const { return tag_ == tag; }
+    bool compareTag(std::string_view tag) const { return *tag_ == tag; }
     int layer() const { return layer_; }
     void setLayer(int layer) { layer_ = layer; }
 
@@ -177,7 +177,9 @@ private:
 
     World* world_;
     std::string name_;
-    std::string tag_ = "Untagged";
+    // Tags come from a short list the content names, so every entity with a tag points at
+    // the one copy of it in use rather than holding its own.
+    const std::string* tag_;
     int layer_ = 0;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;

@@ -11,6 +11,7 @@
 #include "platform/core/clock.h"
 #include "platform/core/component.h"
 #include "platform/core/entity.h"
+#include "platform/core/growth.h"
 #include "platform/core/log.h"
 
 namespace sk {
@@ -137,8 +138,7 @@ void RoutineScheduler::reserveQueues() {
     // grows the frame pool anyway. Real-time waits are rare and grow as they need. A
     // routine is in the ready, due or end-of-frame list at most once: they never grow either.
     // (Twice that for the heaps: a routine stopped while it sleeps leaves its wait behind.)
-    scaled_.near.reserve(2 * slots_.capacity());
-    scaled_.far.reserve(2 * slots_.capacity());
+    scaled_.reserve(2 * slots_.capacity());
     ready_.reserve(slots_.capacity());
     due_.reserve(slots_.capacity());
     endOfFrame_.reserve(slots_.capacity());  // swapped with the due list at the frame's end
@@ -156,9 +156,11 @@ std::uint32_t RoutineScheduler::allocSlot() {
         freeHead_ = slots_[s].nextFree;
         return s;
     }
-    const std::size_t capacity = slots_.capacity();
+    if (slots_.size() == slots_.capacity()) {
+        slots_.reserve(grownRoom(slots_.size(), kSlotGrowth));
+        reserveQueues();
+    }
     slots_.emplace_back();
-    if (slots_.capacity() != capacity) reserveQueues();
     return static_cast<std::uint32_t>(slots_.size() - 1);
 }
 
@@ -213,25 +215,38 @@ RoutineHandle RoutineScheduler::start(Component* owner, Routine routine, bool su
     return handle;
 }
 
+void RoutineScheduler::TimerQueue::reserve(std::size_t room) {
+    if (room <= buf.size()) return;
+    std::vector<Due> bigger(room);
+    std::copy(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(nearCount), bigger.begin());
+    std::copy(buf.end() - static_cast<std::ptrdiff_t>(farCount), buf.end(), bigger.end() - static_cast<std::ptrdiff_t>(farCount));
+    buf.swap(bigger);
+}
+
 void RoutineScheduler::TimerQueue::push(const Due& d, double now) {
-    std::vector<Due>& heap = d.at <= now + kNearSeconds ? near : far;
-    heap.push_back(d);
-    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+    if (size() == buf.size()) reserve(std::max<std::size_t>(64, 2 * buf.size()));
+    if (d.at <= now + kNearSeconds) {
+        buf[nearCount++] = d;
+        std::push_heap(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(nearCount), std::greater<>());
+    } else {
+        buf[buf.size() - ++farCount] = d;
+        std::push_heap(buf.rbegin(), buf.rbegin() + static_cast<std::ptrdiff_t>(farCount), std::greater<>());
+    }
 }
 
 void RoutineScheduler::TimerQueue::popDue(double now, std::vector<Ticket>& out, const RoutineScheduler& owner) {
-    while (!far.empty() && far.front().at <= now + kNearSeconds) {
-        std::pop_heap(far.begin(), far.end(), std::greater<>());
-        near.push_back(far.back());
-        std::push_heap(near.begin(), near.end(), std::greater<>());
-        far.pop_back();
+    // the far heap's least is its first element as it is laid out, the buffer's last
+    while (farCount && buf.back().at <= now + kNearSeconds) {
+        std::pop_heap(buf.rbegin(), buf.rbegin() + static_cast<std::ptrdiff_t>(farCount), std::greater<>());
+        const Due d = buf[buf.size() - farCount--];
+        buf[nearCount++] = d;
+        std::push_heap(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(nearCount), std::greater<>());
     }
-    while (!near.empty() && near.front().at <= now + kDueSlack) {
-        std::pop_heap(near.begin(), near.end(), std::greater<>());
-        const Due& d = near.back();
+    while (nearCount && buf.front().at <= now + kDueSlack) {
+        std::pop_heap(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(nearCount), std::greater<>());
+        const Due& d = buf[--nearCount];
         // a wait whose routine was stopped stays in the heap until due; it resumes nothing
         if (owner.running(d.slot, d.gen)) out.push_back({d.seq, d.slot, d.gen});
-        near.pop_back();
     }
 }
 

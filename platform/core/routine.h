@@ -243,16 +243,24 @@ private:
     std::vector<Slot> slots_;
     std::uint32_t freeHead_ = 0;
     static constexpr std::size_t kSlotRoom = 512;
+    // Past the first room the pool grows by a quarter, at least this many slots at a time,
+    // and the queues with it: doubling would leave a crowd holding up to twice what it uses.
+    static constexpr std::size_t kSlotGrowth = 128;
     void reserveQueues();
     std::size_t live_ = 0;
     std::uint64_t seq_ = 0;
     // Timed waits: those ending within kNearSeconds in a small heap, longer sleeps in a
     // second heap that moves them over as their end comes near, so a frame's cost
     // does not grow with the number of routines asleep.
+    // Both heaps share one buffer: the near heap from its front, the far heap from its back
+    // (laid out backwards), so together they need room for all their waits, not each for all.
     struct TimerQueue {
-        std::vector<Due> near, far;  // min-heaps
+        std::vector<Due> buf;              // its size is the room; the middle is unused
+        std::size_t nearCount = 0, farCount = 0;
         void push(const Due& d, double now);
         void popDue(double now, std::vector<Ticket>& out, const RoutineScheduler& owner);
+        void reserve(std::size_t room);    // moves both heaps into a buffer of at least `room`
+        std::size_t size() const { return nearCount + farCount; }
     };
     TimerQueue scaled_, real_;
     // One-frame waits in the order they began. Those begun in the current frame are the

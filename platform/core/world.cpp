@@ -4,6 +4,7 @@
 #include <cassert>
 #include <span>
 
+#include "platform/core/growth.h"
 #include "platform/core/reflect.h"
 #include "platform/core/scene.h"
 
@@ -64,6 +65,7 @@ void World::addService(std::type_index type, std::unique_ptr<WorldService> servi
 Entity& World::createEntity(std::string name, Transform* parent) {
     auto owned = std::make_unique<Entity>(*this, std::move(name));
     Entity& e = *owned;
+    roomForOne(entities_);  // the world's lists grow with the crowd: by a quarter, not double
     entities_.push_back(std::move(owned));
     if (!builds_.empty()) {
         e.staged_ = true;
@@ -160,6 +162,7 @@ std::vector<Entity*> World::rootEntities(bool includePersistent) const {
 
 void World::registerComponent(Component& c) {
     c.order_ = nextOrder_++;
+    roomForOne(components_);
     components_.push_back(&c);
     Entity& e = c.entity();
     if (e.staged_) {
@@ -230,6 +233,7 @@ void World::runUpdates() {
 void World::listForUpdate(Component& c) {
     if (c.listedForUpdate_) return;  // still there as a hole, in its place
     c.listedForUpdate_ = true;
+    roomForOne(updating_);
     if (updating_.empty() || updating_.back()->order_ < c.order_) {
         updating_.push_back(&c);
         return;

@@ -28,7 +28,13 @@ struct FieldCodec<RolloffMode> {
 
 class AudioSource : public Component {
 public:
-    AudioSource() { oneShots_.reserve(4); }  // shots and footsteps overlap: no growth mid-fight
+    AudioSource() { oneShots_.reserve(kOneShotRoom); }  // shots and footsteps overlap: no growth mid-fight
+    static constexpr std::size_t kOneShotRoom = 4;
+    // Hands back the one-shot room for a source that only ever plays its own clip (a
+    // soldier's voice): a one-shot on it still plays, growing the room then.
+    void releaseOneShotRoom() {
+        if (oneShots_.empty()) std::vector<OneShot>().swap(oneShots_);
+    }
 
     const ClipRef& clip() const { return clip_; }
     // Another clip ends what was playing; one-shots play on.

@@ -1,12 +1,14 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
 #include <btBulletCollisionCommon.h>
 #include <BulletCollision/BroadphaseCollision/btOverlappingPairCache.h>
 
+#include "platform/core/growth.h"
 #include "platform/physics/rigidbody.h"
 
 namespace sk {
@@ -16,7 +18,8 @@ struct PhysicsBody {
     Collider* collider = nullptr;
     std::uint64_t serial = 0;  // registration order, for stable results
     btCollisionObject object;
-    std::unique_ptr<btCollisionShape> shape;
+    btCollisionShape* shape = nullptr;  // ownShape, or one shared with like bodies
+    std::unique_ptr<btCollisionShape> ownShape;
     // a mesh shape reads its triangles from here, so they live as long as the shape; apart,
     // because a soldier's few boxes and spheres have none
     struct MeshData {
@@ -59,6 +62,10 @@ struct BulletState {
         // A moved collider's box is refitted in the tree, and no more: finding the pairs it
         // now overlaps would only feed the null pair cache.
         broadphase.m_deferedcollide = true;
+        // A moved box is refitted only once it leaves the room the tree gave it, grown ahead
+        // of it by half its size: a running soldier's hit parts refit every few frames, not
+        // every frame. Queries then meet a few more candidates, each tested exactly.
+        broadphase.m_prediction = 1;
     }
     std::vector<RayEntry> rayEntries;  // all-hits scratch, kept at its size between queries
     std::vector<const btCollisionObject*> overlaps;  // overlap scratch, the same way
@@ -67,6 +74,14 @@ struct BulletState {
     btNullPairCache pairs;  // no dynamics: nothing ever asks the broadphase for its pairs
     btDbvtBroadphase broadphase{&pairs};
     btCollisionWorld world{&dispatcher, &broadphase, &config};
+    // Boxes and spheres as they are first built, one for each size: a crowd of one prefab
+    // shares a handful. A body whose shape changes in play takes its own (see syncBody).
+    struct SharedShape {
+        std::unique_ptr<btCollisionShape> shape;
+        std::uint32_t users = 0;
+    };
+    using ShapeSize = std::array<std::uint32_t, 4>;  // the kind, then the dimensions' bits
+    std::map<ShapeSize, SharedShape> sharedShapes;
 };
 
 namespace {
@@ -354,6 +369,17 @@ btBoxShape boxShape(const ColliderShape& s) {
 
 btSphereShape sphereShape(const ColliderShape& s) { return btSphereShape(std::max(s.radius, 1e-4f)); }
 
+// What a shared box or sphere is found by: its kind and dimensions to the nearest 10 µm.
+// A turning soldier's lossy scale moves in the last bits from frame to frame; his hit parts
+// keep the shape they share. Rays test `built`, the exact size, themselves; sweeps and
+// bounds see the shared one, within 10 µm of it, far inside the shapes' margin.
+std::array<std::uint32_t, 4> shapeSize(const ColliderShape& s) {
+    // a bucket, not a rounding: a plain conversion, as this runs for every moved body
+    auto step = [](float v) { return static_cast<std::uint32_t>(static_cast<std::int64_t>(static_cast<double>(v) * 1e5 + 0.5)); };
+    if (s.kind == ShapeKind::Sphere) return {static_cast<std::uint32_t>(s.kind), step(s.radius), 0, 0};
+    return {static_cast<std::uint32_t>(s.kind), step(s.halfExtents.x), step(s.halfExtents.y), step(s.halfExtents.z)};
+}
+
 template <class Capsule>
 Capsule capsuleOf(const ColliderShape& s) { return Capsule(std::max(s.radius, 1e-4f), s.segment); }
 
@@ -435,6 +461,7 @@ void PhysicsWorld::add(Collider& c) {
     body->index = static_cast<std::uint32_t>(bodies_.size());
     if (freeSlots_.empty()) {
         body->slot = static_cast<std::uint32_t>(slots_.size());
+        roomForOne(slots_);
         slots_.push_back(body.get());
         freeSlots_.reserve(slots_.capacity());  // a collider switched off never grows it
     } else {
@@ -443,9 +470,14 @@ void PhysicsWorld::add(Collider& c) {
         slots_[body->slot] = body.get();
     }
     c.transform().addListener(*this, body->slot);  // before syncBody reads the pose
+    // these grow with the crowd, so by a quarter rather than double
+    roomForOne(bodies_);
+    roomForOne(watches_);
+    roomForOne(everyQuery_);
     bodies_.push_back(std::move(body));
     watches_.push_back(Watch{&c, vec3(0), ShapeKey{}});
     everyQuery_.push_back(static_cast<std::uint32_t>(watches_.size() - 1));
+    moved_.reserve(bodies_.capacity());  // every body moving in one frame never grows it
     ++addsSinceOptimize_;
     syncBody(*bodies_.back(), watches_.back());
 }
@@ -472,6 +504,8 @@ void PhysicsWorld::remove(Collider& c) {
     auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& b) { return b.get() == c.body_; });
     PhysicsBody& body = **it;
     if (body.inWorld) bullet_->world.removeCollisionObject(&body.object);
+    body.inWorld = false;
+    releaseShape(body);
     c.transform().removeListener(*this, body.slot);
     slots_[body.slot] = nullptr;
     freeSlots_.push_back(body.slot);
@@ -570,8 +604,10 @@ void PhysicsWorld::syncBody(PhysicsBody& body, Watch& watch) {
 
     const ColliderShape shape = c.shape();
     if (!body.hasShape || authoredChange || !(shape == body.built)) {
-        if (body.shape && resizeConvex(*body.shape, body.built, shape))
+        if (body.ownShape && resizeConvex(*body.ownShape, body.built, shape))
             body.built = shape;
+        else if (body.shape && !body.ownShape && shape.kind == body.built.kind && shapeSize(shape) == shapeSize(body.built))
+            body.built = shape;  // the shared shape still fits
         else
             rebuildShape(body, shape);
     }
@@ -598,13 +634,18 @@ void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
         bullet_->world.removeCollisionObject(&body.object);
         body.inWorld = false;
     }
+    const bool first = !body.hasShape;
+    releaseShape(body);
     body.built = shape;
     body.hasShape = true;
-    body.shape.reset();
     body.mesh.reset();
-    body.object.setCollisionShape(nullptr);
-    if (shape.kind != ShapeKind::Mesh) {
-        body.shape = convexShape(shape);
+    if (first && (shape.kind == ShapeKind::Box || shape.kind == ShapeKind::Sphere)) {
+        BulletState::SharedShape& shared = bullet_->sharedShapes[shapeSize(shape)];
+        if (!shared.shape) shared.shape = convexShape(shape);
+        ++shared.users;
+        body.shape = shared.shape.get();
+    } else if (shape.kind != ShapeKind::Mesh) {
+        body.ownShape = convexShape(shape);
     } else {
         const auto& mesh = static_cast<const MeshCollider&>(*body.collider);
         const std::size_t valid = mesh.validTriangleCount();
@@ -633,9 +674,20 @@ void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
         part.m_indexType = PHY_INTEGER;
         part.m_vertexType = PHY_FLOAT;
         data.array.addIndexedMesh(part, PHY_INTEGER);
-        body.shape = std::make_unique<btBvhTriangleMeshShape>(&data.array, true);
+        body.ownShape = std::make_unique<btBvhTriangleMeshShape>(&data.array, true);
     }
-    body.object.setCollisionShape(body.shape.get());
+    if (body.ownShape) body.shape = body.ownShape.get();
+    body.object.setCollisionShape(body.shape);
+}
+
+void PhysicsWorld::releaseShape(PhysicsBody& body) {
+    body.object.setCollisionShape(nullptr);
+    if (body.shape && !body.ownShape) {
+        auto it = bullet_->sharedShapes.find(shapeSize(body.built));
+        if (--it->second.users == 0) bullet_->sharedShapes.erase(it);
+    }
+    body.shape = nullptr;
+    body.ownShape.reset();
 }
 
 btCollisionWorld& PhysicsWorld::bulletWorld() { return bullet_->world; }

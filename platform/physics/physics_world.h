@@ -150,6 +150,7 @@ private:
     void transformMoved(Transform& t, std::uint32_t key) override;
     void transformGone(Transform& t, std::uint32_t key) override;
     void rebuildShape(PhysicsBody& body, const ColliderShape& shape);
+    void releaseShape(PhysicsBody& body);  // the object no longer points at it
     // Every overlapping reportable pair, by key, into `found` (replaced).
     void findTriggerContacts(std::vector<std::pair<PairKey, Contact>>& found);
     void deliverLeave(const PairKey& key);

@@ -38,6 +38,30 @@ protected:
     std::vector<std::string> journal;
 };
 
+// Entities share one copy of each tag; the copy goes with the last entity that holds it,
+// and the tag given again later is a new one. Retagged and destroyed holders read and find
+// by their own tags throughout.
+TEST_F(LifecycleTest, ATagOutlivesEachHolderButTheLastAndCanBeGivenAgain) {
+    Entity& a = world->createEntity("A");
+    Entity& b = world->createEntity("B");
+    a.setTag("Crate");
+    b.setTag("Crate");
+    world->destroy(a);
+    frames(1);
+    EXPECT_EQ(b.tag(), "Crate");
+    EXPECT_EQ(world->findAllWithTag("Crate"), std::vector<Entity*>{&b});
+    b.setTag("Barrel");  // the last holder lets go of "Crate"
+    EXPECT_EQ(world->findWithTag("Crate"), nullptr);
+    EXPECT_EQ(world->findWithTag("Barrel"), &b);
+    Entity& c = world->createEntity("C");
+    c.setTag("Crate");
+    EXPECT_EQ(c.tag(), "Crate");
+    EXPECT_EQ(world->findWithTag("Crate"), &c);
+    b.setTag("Untagged");
+    EXPECT_EQ(world->findWithTag("Barrel"), nullptr);
+    EXPECT_TRUE(b.compareTag("Untagged"));
+}
+
 TEST_F(LifecycleTest, SceneComponentsAreCreatedAndEnabledOneByOneThenStartedNextFrame) {
     world->scenes().setBuildList({{"first", [&](World& w) {
                                        Entity& a = w.createEntity("A");

@@ -156,6 +156,34 @@ TEST_F(RoutineTest, RoutinesDueInOneFrameResumeInTheOrderTheirWaitsBegan) {
     EXPECT_EQ(steps, (std::vector<std::string>{"long-then-short", "late starter"}));
 }
 
+// Sleepers near their end and far from it, begun over several frames and more of them than
+// the pool first has room for, so the pool and the timer queues grow while waits are
+// pending: each resumes in the first frame whose clock reaches its end.
+TEST_F(RoutineTest, ManyTimedWaitsNearAndFarEachResumeInTheFrameTheyEnd) {
+    struct Sleeper {
+        double end = 0;
+        double resumedAt = -1;
+    };
+    std::vector<Sleeper> sleepers(900);
+    auto sleep = [&](Sleeper& s, float seconds) -> Routine {
+        co_await wait(seconds);
+        s.resumedAt = world->clock().timeExact();
+    };
+    for (std::size_t i = 0; i < sleepers.size(); ++i) {
+        if (i % 150 == 0) frames(7);
+        const float seconds = 0.05f + static_cast<float>((i * 37) % 97) * 0.05f;  // 0.05 s to 4.85 s
+        sleepers[i].end = world->clock().timeExact() + seconds;
+        host.startRoutine(sleep(sleepers[i], seconds));
+    }
+    frames(60 * 6);
+    const double frame = 1.0 / 60;
+    for (std::size_t i = 0; i < sleepers.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(sleepers[i].resumedAt, sleepers[i].end - 1e-4);
+        EXPECT_LT(sleepers[i].resumedAt, sleepers[i].end + frame);
+    }
+}
+
 // Timed and one-frame waits due in one frame: those begun first resume first, whichever
 // kind they are, as a wait's own order promises.
 TEST_F(RoutineTest, TimedAndOneFrameWaitsDueInOneFrameResumeInTheOrderTheyBegan) {

@@ -227,6 +227,10 @@ TEST_F(PhysicsTest, ResizedShapesAreHitAtTheirNewSize) {
     CapsuleCollider& pole = entity("Pole", {20, 0, 5}).addComponent<CapsuleCollider>();
     pole.radius = 0.5f;
     pole.height = 2;
+    // built at the same sizes as the ball and the crate: a twin keeps its size as they change
+    sphere("Twin ball", {10, 0, 5}, 1);
+    BoxCollider& crate = box("Crate", {30, 0, 5});
+    box("Twin crate", {40, 0, 5});
     struct Step {
         const char* what;
         std::function<void()> resize;
@@ -236,6 +240,10 @@ TEST_F(PhysicsTest, ResizedShapesAreHitAtTheirNewSize) {
     const Step steps[] = {
         {"ball as built", [] {}, {0, 0, 0}, 4},
         {"ball grown", [&] { ball.radius = 2; }, {0, 0, 0}, 3},
+        {"twin ball as built", [] {}, {10, 0, 0}, 4},
+        {"crate grown", [&] { crate.size = vec3(4); }, {30, 0, 0}, 3},
+        {"twin crate as built", [] {}, {40, 0, 0}, 4.5f},
+        {"twin crate as built, off centre", [] {}, {41, 0, 0}, 0},
         {"ball grown, off centre", [] {}, {1.5f, 0, 0}, 5 - std::sqrt(4 - 1.5f * 1.5f)},
         {"ball shrunk", [&] { ball.radius = 0.5f; }, {0, 0, 0}, 4.5f},
         {"ball shrunk, off centre", [] {}, {1.5f, 0, 0}, 0},
@@ -255,6 +263,12 @@ TEST_F(PhysicsTest, ResizedShapesAreHitAtTheirNewSize) {
         }
         ASSERT_TRUE(hit);
         EXPECT_NEAR(hit->distance, s.distance, 1e-2);  // Bullet's ray against a capsule is iterative
+    }
+    // sweeps meet the library's own shapes: the grown crate's, and its twin's as built
+    for (auto [x, distance] : {std::pair{30.0f, 3.0f}, std::pair{40.0f, 4.5f}}) {
+        auto swept = physics().sphereCast({x, 0, 0}, 0.1f, kForward);
+        ASSERT_TRUE(swept) << x;
+        EXPECT_NEAR(swept->distance, distance - 0.1f, 2e-2) << x;
     }
 }
 
