@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <cstdlib>
-#include <mutex>
 #include <new>
 #include <string>
 
+#include "platform/core/block_list.h"
 #include "platform/core/clock.h"
 #include "platform/core/component.h"
 #include "platform/core/entity.h"
@@ -28,10 +27,8 @@ constexpr double kNearSeconds = 1.0;
 
 // ---- frame pool ------------------------------------------------------------------------------
 //
-// Coroutine frames in size classes of 64 bytes up to 2 KB, each class a free list carved
-// from 64 KB chunks. Free lists are per thread (a world runs on one thread); chunks are
-// never returned, so a frame freed on another thread is still good memory, and they stay
-// reachable from one global list for the leak checker.
+// Coroutine frames in size classes of 64 bytes up to 2 KB, each class a block list carved
+// from 64 KB chunks.
 
 namespace {
 
@@ -39,42 +36,7 @@ constexpr std::size_t kClassBytes = 64;
 constexpr std::size_t kClasses = 32;  // frames up to 2 KB
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-struct FreeBlock {
-    FreeBlock* next;
-};
-
-struct ChunkList {
-    std::mutex mutex;
-    std::vector<void*> chunks;
-};
-
-ChunkList& chunkList() {
-    static ChunkList* list = new ChunkList;  // outlives every world, including static ones
-    return *list;
-}
-
-struct FramePool {
-    std::array<FreeBlock*, kClasses> free{};
-
-    void refill(std::size_t cls) {
-        const std::size_t bytes = (cls + 1) * kClassBytes;
-        void* chunk = std::malloc(kChunkBytes);
-        if (!chunk) throw std::bad_alloc();
-        {
-            ChunkList& list = chunkList();
-            std::lock_guard lock(list.mutex);
-            list.chunks.push_back(chunk);
-        }
-        auto* base = static_cast<unsigned char*>(chunk);
-        for (std::size_t off = 0; off + bytes <= kChunkBytes; off += bytes) {
-            auto* b = reinterpret_cast<FreeBlock*>(base + off);
-            b->next = free[cls];
-            free[cls] = b;
-        }
-    }
-};
-
-thread_local FramePool framePool;
+thread_local std::array<detail::BlockList, kClasses> frameBlocks;
 
 std::size_t classOf(std::size_t size) { return (size + kClassBytes - 1) / kClassBytes - 1; }
 
@@ -83,11 +45,7 @@ std::size_t classOf(std::size_t size) { return (size + kClassBytes - 1) / kClass
 void* Routine::promise_type::operator new(std::size_t size) {
     const std::size_t cls = classOf(size ? size : 1);
     if (cls >= kClasses) return ::operator new(size);
-    FreeBlock*& head = framePool.free[cls];
-    if (!head) framePool.refill(cls);
-    FreeBlock* b = head;
-    head = b->next;
-    return b;
+    return frameBlocks[cls].take((cls + 1) * kClassBytes, kChunkBytes);
 }
 
 void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
@@ -96,9 +54,7 @@ void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept 
         ::operator delete(p, size);
         return;
     }
-    auto* b = static_cast<FreeBlock*>(p);
-    b->next = framePool.free[cls];
-    framePool.free[cls] = b;
+    frameBlocks[cls].give(p);
 }
 
 void Routine::promise_type::unhandled_exception() {
