@@ -68,18 +68,25 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NoScenario>& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, RunTimeoutEndsALongRunOnItsLineAsAFailure) {
-    write("long.txt", "boot\nwait 1\nwait 86400\nexpect scene Menu\n");
+    // ten days of play, each about a second of real time here: the cut falls on whichever day
+    // is being played when the limit comes, however loaded the machine
+    std::string days = "boot\n";
+    for (int d = 0; d < 10; ++d) days += "wait 86400\n";
+    write("long.txt", days + "expect scene Menu\n");
     const fs::path report = dir / "report.json";
     const auto started = std::chrono::steady_clock::now();
-    ProgramRun ran = run({"run", (dir / "long.txt").string(), "--timeout", "1", "--report", report.string()});
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)) << "a day of play was cut short";
+    ProgramRun ran = run({"run", (dir / "long.txt").string(), "--timeout", "2", "--report", report.string()});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)) << "the days of play were cut short";
     EXPECT_EQ(ran.exit, 1) << ran.err;
-    EXPECT_THAT(ran.out, HasSubstr("long.txt:3: wait 86400\n    expected: the run to end within 1 s of real time\n"
-                                   "    found:    still on this line after 1 s"));
-    EXPECT_THAT(ran.out, HasSubstr("FAILED (1 failed)"));
     std::ifstream in(report);
     nlohmann::json r = nlohmann::json::parse(in, nullptr, false);
-    EXPECT_EQ(r["failures"][0]["line"], 3);
+    ASSERT_TRUE(r["failures"].is_array() && r["failures"].size() == 1) << ran.out;
+    const int line = r["failures"][0]["line"];
+    EXPECT_TRUE(line >= 2 && line <= 11) << "cut on line " << line << ", not on a day of play";
+    EXPECT_THAT(ran.out, HasSubstr("long.txt:" + std::to_string(line) +
+                                   ": wait 86400\n    expected: the run to end within 2 s of real time\n"
+                                   "    found:    still on this line after 2 s"));
+    EXPECT_THAT(ran.out, HasSubstr("FAILED (1 failed)"));
     EXPECT_EQ(run({"run", (dir / "long.txt").string(), "--timeout", "-1"}).exit, 2);
 }
 
