@@ -103,4 +103,30 @@ Status FieldCodec<ClipRef>::read(const Json& j, ClipRef& v, FieldReadContext& ct
 
 Json FieldCodec<ClipRef>::write(const ClipRef& v) { return v ? Json(v->name) : Json(nullptr); }
 
+ClipList::ClipList(std::vector<ClipRef> clips)
+    : clips_(clips.empty() ? nullptr : std::make_shared<const std::vector<ClipRef>>(std::move(clips))) {}
+
+ClipList AudioLibrary::sharedList(std::vector<ClipRef> clips) {
+    if (clips.empty()) return {};
+    std::vector<const AudioClip*> key;
+    key.reserve(clips.size());
+    for (const ClipRef& c : clips) key.push_back(c.get());
+    auto& list = lists_[std::move(key)];
+    if (!list) list = std::make_shared<const std::vector<ClipRef>>(std::move(clips));
+    return ClipList(list);
+}
+
+Status FieldCodec<ClipList>::read(const Json& j, ClipList& v, FieldReadContext& ctx) {
+    std::vector<ClipRef> clips;
+    if (Status s = FieldCodec<std::vector<ClipRef>>::read(j, clips, ctx); !s) return s;
+    v = ctx.world().service<AudioLibrary>().sharedList(std::move(clips));
+    return {};
+}
+
+Json FieldCodec<ClipList>::write(const ClipList& v) {
+    Json out = Json::array();
+    for (const ClipRef& c : v) out.push_back(FieldCodec<ClipRef>::write(c));
+    return out;
+}
+
 } // namespace sk

@@ -10,11 +10,13 @@
 // volumes of the Settings panel. In scene fields a clip is written as its name, or null.
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -37,6 +39,29 @@ struct AudioClip {
 
 using ClipRef = std::shared_ptr<const AudioClip>;
 
+// A list of clips to pick from (a soldier's taunts, its footsteps). Read from a scene or a
+// prefab, equal lists are one list that every component naming them shares, so a crowd of
+// one prefab holds its lists once; set in code, a list is its own. Changed only whole.
+class ClipList {
+public:
+    ClipList() = default;
+    ClipList(std::initializer_list<ClipRef> clips) : ClipList(std::vector<ClipRef>(clips)) {}
+    explicit ClipList(std::vector<ClipRef> clips);
+    explicit ClipList(std::shared_ptr<const std::vector<ClipRef>> shared) : clips_(std::move(shared)) {}
+
+    bool empty() const { return size() == 0; }
+    std::size_t size() const { return clips_ ? clips_->size() : 0; }
+    const ClipRef& operator[](std::size_t i) const { return (*clips_)[i]; }
+    const ClipRef* begin() const { return clips_ ? clips_->data() : nullptr; }
+    const ClipRef* end() const { return begin() + size(); }
+    void clear() { clips_.reset(); }
+    // the same list, not merely equal clips
+    bool sharesWith(const ClipList& other) const { return clips_ && clips_ == other.clips_; }
+
+private:
+    std::shared_ptr<const std::vector<ClipRef>> clips_;
+};
+
 class AudioLibrary final : public WorldService {
 public:
     explicit AudioLibrary(World& world) : world_(world) {}
@@ -49,6 +74,8 @@ public:
     ClipRef find(std::string_view name) const;  // empty when unknown
     std::size_t size() const { return clips_.size(); }
     const std::map<std::string, ClipRef, std::less<>>& clips() const { return clips_; }
+    // The one list of these clips, in this order, that every reader of the same names shares.
+    ClipList sharedList(std::vector<ClipRef> clips);
 
     // Registers every clip of a clip data document, its files under `base`; nothing is
     // added when any entry or file is bad. `source` names the document in messages.
@@ -59,6 +86,8 @@ private:
     World& world_;
     std::map<std::string, ClipRef, std::less<>> clips_;
     std::unordered_map<std::string_view, const ClipRef*> lookup_;  // views of clips_'s keys: every clip a load names
+    // by the clips they hold; a prefab's few lists, made as its first instance is read
+    std::map<std::vector<const AudioClip*>, std::shared_ptr<const std::vector<ClipRef>>> lists_;
 };
 
 template <>
@@ -66,6 +95,14 @@ struct FieldCodec<ClipRef> {
     static Status read(const Json& j, ClipRef& v, FieldReadContext& ctx);
     static Json write(const ClipRef& v);
     static std::string typeName() { return "audio clip"; }
+};
+
+// Written as a list of clip names, as a plain list of clips is.
+template <>
+struct FieldCodec<ClipList> {
+    static Status read(const Json& j, ClipList& v, FieldReadContext& ctx);
+    static Json write(const ClipList& v);
+    static std::string typeName() { return "list<" + FieldCodec<ClipRef>::typeName() + ">"; }
 };
 
 } // namespace sk

@@ -239,5 +239,36 @@ TEST_F(AudioTest, ClipFieldsByName) {
     EXPECT_EQ(unknown.message(), "unknown audio clip 'Stpe1'");
 }
 
+TEST_F(AudioTest, ClipListsReadFromNamesAreSharedByEveryReader) {
+    testing::PlainFieldContext ctx(*world);
+    const Json names = Json::array({"LetsGo", "Shot"});
+    ClipList a, b, other;
+    ASSERT_TRUE(FieldCodec<ClipList>::read(names, a, ctx).ok());
+    ASSERT_TRUE(FieldCodec<ClipList>::read(names, b, ctx).ok());
+    ASSERT_TRUE(FieldCodec<ClipList>::read(Json::array({"Shot", "LetsGo"}), other, ctx).ok());
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a[0], oneSecond);
+    EXPECT_EQ(a[1], shot);
+    EXPECT_TRUE(a.sharesWith(b)) << "the same names make one list";
+    EXPECT_FALSE(a.sharesWith(other)) << "another order is another list";
+    EXPECT_EQ(FieldCodec<ClipList>::write(a), names);
+
+    // set in code, a list is its own, and changing it leaves the shared one alone
+    b = ClipList{shot};
+    EXPECT_FALSE(a.sharesWith(b));
+    EXPECT_EQ(a.size(), 2u);
+    b.clear();
+    EXPECT_TRUE(b.empty());
+
+    ClipList empty;
+    ASSERT_TRUE(FieldCodec<ClipList>::read(Json::array(), empty, ctx).ok());
+    EXPECT_TRUE(empty.empty());
+    EXPECT_EQ(FieldCodec<ClipList>::write(empty), Json::array());
+    Status unknown = FieldCodec<ClipList>::read(Json::array({"Shot", "Stpe1"}), a, ctx);
+    EXPECT_FALSE(unknown.ok());
+    EXPECT_NE(unknown.message().find("unknown audio clip 'Stpe1'"), std::string::npos) << unknown.message();
+    EXPECT_FALSE(FieldCodec<ClipList>::read(Json("Shot"), a, ctx).ok()) << "a list is written as a list";
+}
+
 }  // namespace
 }  // namespace sk
