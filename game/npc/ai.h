@@ -140,9 +140,11 @@ public:
     bool followed = false;
     float targetDistance = 0;
     sk::vec3 targetDirection{0};
-    // point, normal and distance only, as is attackHit; the nearest kKeptHits of the sight ray
+    // point, normal and distance only, as is attackHit; the nearest kKeptHits of the sight ray,
+    // room for what its walk meets on a soldier of the shipped prefab (the soldier's own parts
+    // it passes over and the hit that decides) and no more: every soldier keeps this room
     std::vector<sk::RaycastHit> hits;
-    static constexpr std::size_t kKeptHits = 8;
+    static constexpr std::size_t kKeptHits = 4;
     static constexpr float kSearchFor = 6;  // seconds a hearing or sighting keeps the search up
     bool sightBlocked = false;
     bool playerIsBehind = false;

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/component.h"
+#include "platform/core/growth.h"
 #include "platform/core/world.h"
 
 namespace sk {
@@ -210,6 +211,9 @@ void Entity::attach(std::unique_ptr<Component> c) {
     assert(c && !c->entity_);
     c->entity_ = this;
     Component& ref = *c;
+    // Grown by a quarter, at least two: a soldier's start-up adds its two voices to the
+    // seven components its prefab gave it, which doubling would round up to sixteen.
+    roomForOne(components_, 2);
     components_.push_back(std::move(c));
     world_->registerComponent(ref);
 }

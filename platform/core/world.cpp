@@ -215,6 +215,8 @@ void World::runStarts() {
         c->start();
     }
     batch.clear();
+    // a burst of starts (a wave of reinforcements) hands back the room it took once it has run
+    giveBackRoom(batch, kStartRoom);
 }
 
 void World::runUpdates() {

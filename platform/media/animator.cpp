@@ -45,7 +45,8 @@ Animator::Value* Animator::slot(std::string_view name, AnimParamType type, const
     const int i = controller_->parameterIndex(name);
     if (i >= 0 && controller_->parameters[static_cast<std::size_t>(i)].type == type)
         return &values_[static_cast<std::size_t>(i)];
-    if (warned_.insert(std::string(name)).second) {
+    if (!warned_) warned_ = std::make_unique<std::set<std::string, std::less<>>>();
+    if (warned_->insert(std::string(name)).second) {
         std::string why = i < 0 ? "has no parameter '" + std::string(name) + "'"
                                 : "parameter '" + std::string(name) + "' is " +
                                       typeWord(controller_->parameters[static_cast<std::size_t>(i)].type) + ", not " +

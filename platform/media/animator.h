@@ -78,9 +78,11 @@ private:
     std::shared_ptr<const AnimatorController> controller_ = AnimatorController::none();
     mutable std::vector<Value> values_;
     mutable bool ready_ = false;
-    mutable std::set<std::string, std::less<>> warned_;
     int state_ = 0;
     double timeInState_ = 0;
+    // the parameter names already warned about; made at the first warning, as most animators
+    // never warn and a crowd of soldiers each carries one
+    mutable std::unique_ptr<std::set<std::string, std::less<>>> warned_;
 };
 
 // Runs every enabled animator after the per-frame calls, so a parameter set in any

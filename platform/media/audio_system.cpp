@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/core/growth.h"
 #include "platform/media/audio_source.h"
 
 namespace sk {
@@ -55,6 +56,7 @@ void AudioSystem::started(AudioSource& source, const std::string& clip, bool one
     }
     for (const Ref<AudioSource>& s : sounding_)
         if (s.get() == &source) return;
+    roomForOne(sounding_, kCountRoom);  // grows with the crowd: by a quarter
     sounding_.emplace_back(source);
 }
 
