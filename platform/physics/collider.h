@@ -23,7 +23,7 @@ class PhysicsWorld;
 class Rigidbody;
 struct PhysicsPart;
 
-enum class ShapeKind { Box, Sphere, Capsule, Mesh };
+enum class ShapeKind : std::uint8_t { Box, Sphere, Capsule, Mesh };
 
 // A collider's shape in world units, in the collider's own frame (centre and rotation
 // given by worldPosition() and worldRotation()). Scale is already applied.

@@ -15,11 +15,11 @@ namespace sk {
 
 // A collider's shape as last built, without a mesh's matrix (kept with its triangles).
 struct BuiltShape {
-    ShapeKind kind = ShapeKind::Box;
     vec3 halfExtents{0};
     float radius = 0;
     float segment = 0;
-    int axis = 1;
+    ShapeKind kind = ShapeKind::Box;
+    std::int8_t axis = 1;
 };
 
 // One registered collider: a part of the body it is in.
@@ -29,17 +29,10 @@ struct PhysicsPart {
     std::uint64_t serial = 0;     // registration order, for stable results
     btCollisionShape* shape = nullptr;  // ownShape, or one shared with like parts
     std::unique_ptr<btCollisionShape> ownShape;
-    // a mesh shape reads its triangles from here, so they live as long as the shape; apart,
-    // because a soldier's few boxes and spheres have none
-    struct MeshData {
-        btTriangleIndexVertexArray array;
-        std::vector<btScalar> vertices;
-        std::vector<int> indices;
-        glm::mat3 linear{1};
-    };
-    std::unique_ptr<MeshData> mesh;
-    std::unique_ptr<PhysicsBody> own;  // a lone collider's body
     const Transform* parent = nullptr;  // the collider's parent when its body was chosen
+    // its transform's local pose when its place in a shared body was last worked out
+    vec3 localPosition{0};
+    quat localRotation{1, 0, 0, 0};
     BuiltShape built;
     std::uint32_t index = 0;  // in parts_ and watches_
     std::uint32_t slot = 0;   // listener key
@@ -49,6 +42,20 @@ struct PhysicsPart {
     bool poseOk = false;      // a non-finite pose stays out of the world
     bool placed = false;      // a child of its shared body's compound
     bool warnedPose = false;
+    ~PhysicsPart();  // a lone body is the part's own
+};
+
+// A mesh shape with the triangles it reads, so they live as long as it does.
+struct MeshTriangles {
+    MeshTriangles(const MeshCollider& mesh, const glm::mat3& matrix, std::size_t valid);
+    btTriangleIndexVertexArray array;
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    glm::mat3 linear;  // what it was built with
+};
+struct MeshShape final : MeshTriangles, btBvhTriangleMeshShape {
+    MeshShape(const MeshCollider& mesh, const glm::mat3& matrix, std::size_t valid)
+        : MeshTriangles(mesh, matrix, valid), btBvhTriangleMeshShape(&array, true) {}
 };
 
 // One collision object. A lone collider has one of its own; the solid boxes, spheres and
@@ -66,7 +73,33 @@ struct PhysicsBody {
     bool queued = false;       // in queued_
     bool rebuild = false;      // its compound is built again at the next sync
     bool reshaped = false;     // a part's shape changed where it stands
+    bool replace = false;      // every part's place is worked out again at the next sync
 };
+
+PhysicsPart::~PhysicsPart() {
+    if (body && !body->shared) delete body;
+}
+
+MeshTriangles::MeshTriangles(const MeshCollider& mesh, const glm::mat3& matrix, std::size_t valid) : linear(matrix) {
+    for (vec3 v : mesh.vertices) {
+        vec3 p = matrix * v;
+        vertices.insert(vertices.end(), {p.x, p.y, p.z});
+    }
+    const int count = static_cast<int>(mesh.vertices.size());
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+        if (std::all_of(&mesh.indices[i], &mesh.indices[i] + 3, [&](int v) { return v >= 0 && v < count; }))
+            indices.insert(indices.end(), &mesh.indices[i], &mesh.indices[i] + 3);
+    btIndexedMesh indexed;
+    indexed.m_numTriangles = static_cast<int>(valid);
+    indexed.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices.data());
+    indexed.m_triangleIndexStride = 3 * sizeof(int);
+    indexed.m_numVertices = count;
+    indexed.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices.data());
+    indexed.m_vertexStride = 3 * sizeof(btScalar);
+    indexed.m_indexType = PHY_INTEGER;
+    indexed.m_vertexType = PHY_FLOAT;
+    array.addIndexedMesh(indexed, PHY_INTEGER);
+}
 
 // One hit of an all-hits ray: the nearest along the ray of each collider.
 struct RayEntry {
@@ -120,10 +153,12 @@ vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion toBt(quat q) { return {q.x, q.y, q.z, q.w}; }
 
 bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Every moved collider is checked: anything times zero is zero, but an infinity or a NaN
+// times zero is a NaN, and one NaN makes the sum one, in a few vector instructions.
 bool finite(const glm::mat4& m) {
-    for (int i = 0; i < 4; ++i)
-        if (!finite(vec3(m[i])) || !std::isfinite(m[i][3])) return false;
-    return true;
+    glm::vec4 zero(0);
+    for (int i = 0; i < 4; ++i) zero += m[i] * 0.0f;
+    return zero.x + zero.y + zero.z + zero.w == 0;
 }
 
 const PhysicsBody* bodyOf(const btCollisionObject* o) { return static_cast<const PhysicsBody*>(o->getUserPointer()); }
@@ -286,7 +321,7 @@ std::optional<ShapeHit> rayOnShape(const btTransform& pose, const BuiltShape& s,
         }
         case ShapeKind::Capsule: {
             const float r = std::max(s.radius, 1e-4f), half = 0.5f * s.segment;
-            const int k = std::clamp(s.axis, 0, 2);
+            const int k = std::clamp<int>(s.axis, 0, 2);
             vec3 axisDir(0);
             axisDir[k] = 1;
             auto closestOnSegment = [&](vec3 q) { return axisDir * std::clamp(q[k], -half, half); };
@@ -510,7 +545,9 @@ btCapsuleShape capsuleShape(const CapsuleCollider::Segment& c, btTransform& pose
 
 namespace {
 
-BuiltShape builtOf(const ColliderShape& s) { return {s.kind, s.halfExtents, s.radius, s.segment, s.axis}; }
+BuiltShape builtOf(const ColliderShape& s) {
+    return {s.halfExtents, s.radius, s.segment, s.kind, static_cast<std::int8_t>(s.axis)};
+}
 bool operator==(const BuiltShape& a, const BuiltShape& b) {
     return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius && a.segment == b.segment &&
            a.axis == b.axis;
@@ -582,7 +619,7 @@ void PhysicsWorld::add(Collider& c) {
     roomForOne(watches_);
     roomForOne(everyQuery_);
     parts_.push_back(std::move(part));
-    watches_.push_back(Watch{&c, vec3(0), ShapeKey{}, c.actsAsTrigger()});
+    watches_.push_back(Watch{&c, vec3(0), ShapeKey{}, c.isTrigger});
     everyQuery_.push_back(static_cast<std::uint32_t>(watches_.size() - 1));
     // every part moving in one frame never grows them
     moved_.reserve(parts_.capacity());
@@ -683,10 +720,9 @@ void PhysicsWorld::placePart(PhysicsPart& part) {
     }
     if (part.body && !part.body->shared) return;
     leaveBody(part);
-    part.own = std::make_unique<PhysicsBody>();
-    part.own->object.setUserPointer(part.own.get());
-    part.own->parts.push_back(&part);
-    part.body = part.own.get();
+    part.body = new PhysicsBody;
+    part.body->object.setUserPointer(part.body);
+    part.body->parts.push_back(&part);
 }
 
 void PhysicsWorld::leaveBody(PhysicsPart& part) {
@@ -695,8 +731,7 @@ void PhysicsWorld::leaveBody(PhysicsPart& part) {
     part.body = nullptr;
     if (!body->shared) {
         takeOut(*body);
-        body->object.setCollisionShape(nullptr);
-        part.own.reset();
+        delete body;
         return;
     }
     dropCompound(*body);
@@ -731,7 +766,7 @@ void PhysicsWorld::sync(bool everyCollider) {
     moved_.clear();
     auto check = [&](std::size_t i) {
         Watch& w = watches_[i];
-        if (w.collider->center == w.center && w.collider->shapeKey() == w.key && w.collider->actsAsTrigger() == w.trigger)
+        if (w.collider->center == w.center && w.collider->shapeKey() == w.key && w.collider->isTrigger == w.trigger)
             return false;
         syncPart(*parts_[i], w);
         return true;
@@ -772,10 +807,11 @@ void PhysicsWorld::syncPart(PhysicsPart& part, Watch& watch) {
     const glm::mat4& m = c.transform().localToWorld();
     const ShapeKey key = c.shapeKey();
     const bool authoredChange = !(key == watch.key);
+    const bool centerChange = watch.center != c.center;
     watch.center = c.center;
     watch.key = key;
     // A part reparented or made a trigger (or solid) may belong in another body now.
-    const bool trigger = c.actsAsTrigger();
+    const bool trigger = c.isTrigger;
     if (!part.body || trigger != watch.trigger || c.transform().parent() != part.parent ||
         (part.body->shared && !c.transform().isChildOf(*part.body->root)))
         placePart(part);
@@ -799,8 +835,12 @@ void PhysicsWorld::syncPart(PhysicsPart& part, Watch& watch) {
 
     const ColliderShape shape = c.shape();
     const BuiltShape next = builtOf(shape);
-    const bool sameLinear = shape.kind != ShapeKind::Mesh || !part.mesh || part.mesh->linear == shape.linear;
+    const bool sameLinear = shape.kind != ShapeKind::Mesh || !part.ownShape ||
+                            static_cast<const MeshShape&>(static_cast<const btBvhTriangleMeshShape&>(*part.ownShape)).linear ==
+                                shape.linear;
     if (!part.hasShape || authoredChange || !(next == part.built) || !sameLinear) {
+        // a new scale up the hierarchy moves the parts as well as resizing them
+        if (!(shapeSize(next) == shapeSize(part.built))) body.replace = true;
         if (part.ownShape && resizeConvex(*part.ownShape, part.built, next)) {
             part.built = next;
             body.reshaped = true;
@@ -810,6 +850,7 @@ void PhysicsWorld::syncPart(PhysicsPart& part, Watch& watch) {
             rebuildShape(part, shape);
         }
     }
+    if (centerChange) body.replace = true;
 
     if (body.shared) {
         // the body places its parts once all its moves are in
@@ -840,14 +881,17 @@ void PhysicsWorld::syncBody(PhysicsBody& body) {
         return;
     }
     const btTransform pose = poseOf(root.position(), root.rotation());
-    auto placeOf = [&](const PhysicsPart& p) {
+    auto placeOf = [&](PhysicsPart& p) {
+        const Transform& t = p.collider->transform();
+        p.localPosition = t.localPosition();
+        p.localRotation = t.localRotation();
         return pose.inverseTimes(poseOf(p.collider->worldPosition(), p.collider->worldRotation()));
     };
     if (body.rebuild) {
         takeOut(body);
         body.object.setCollisionShape(nullptr);
         body.compound.reset();
-        body.rebuild = body.reshaped = false;
+        body.rebuild = body.reshaped = body.replace = false;
         std::sort(body.parts.begin(), body.parts.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
         auto end = std::stable_partition(body.parts.begin(), body.parts.end(), [](auto* p) { return p->shape && p->poseOk; });
         const auto placed = static_cast<std::uint32_t>(end - body.parts.begin());
@@ -867,9 +911,18 @@ void PhysicsWorld::syncBody(PhysicsBody& body) {
     } else {
         if (body.placed == 0) return;
         bool changed = body.reshaped;
-        body.reshaped = false;
+        const bool every = body.replace;
+        body.reshaped = body.replace = false;
         for (std::uint32_t i = 0; i < body.placed; ++i) {
-            const btTransform at = placeOf(*body.parts[i]);
+            PhysicsPart& p = *body.parts[i];
+            // A part on the rigid body's entity or on a child of it keeps its place while its
+            // own local pose does, its centre and its scale: the common case of a body on the
+            // move costs no more than that look.
+            const Transform& t = p.collider->transform();
+            if (!every && (&t == body.root || t.parent() == body.root) && t.localPosition() == p.localPosition &&
+                t.localRotation() == p.localRotation)
+                continue;
+            const btTransform at = placeOf(p);
             if (samePlace(at, body.compound->getChildTransform(static_cast<int>(i)))) continue;
             body.compound->updateChildTransform(static_cast<int>(i), at, false);
             changed = true;
@@ -899,7 +952,6 @@ void PhysicsWorld::rebuildShape(PhysicsPart& part, const ColliderShape& shape) {
     releaseShape(part);
     part.built = builtOf(shape);
     part.hasShape = true;
-    part.mesh.reset();
     if (first && (shape.kind == ShapeKind::Box || shape.kind == ShapeKind::Sphere)) {
         BulletState::SharedShape& shared = bullet_->sharedShapes[shapeSize(part.built)];
         if (!shared.shape) shared.shape = convexShape(part.built);
@@ -915,28 +967,7 @@ void PhysicsWorld::rebuildShape(PhysicsPart& part, const ColliderShape& shape) {
                                  std::to_string(mesh.indices.size() / 3 - valid + (mesh.indices.size() % 3 ? 1 : 0)) +
                                  " triangle(s) with missing vertices are skipped");
         if (valid == 0) return;  // nothing to hit; stays out of the world
-        part.mesh = std::make_unique<PhysicsPart::MeshData>();
-        auto& data = *part.mesh;
-        data.linear = shape.linear;
-        for (vec3 v : mesh.vertices) {
-            vec3 p = shape.linear * v;
-            data.vertices.insert(data.vertices.end(), {p.x, p.y, p.z});
-        }
-        const int count = static_cast<int>(mesh.vertices.size());
-        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
-            if (std::all_of(&mesh.indices[i], &mesh.indices[i] + 3, [&](int v) { return v >= 0 && v < count; }))
-                data.indices.insert(data.indices.end(), &mesh.indices[i], &mesh.indices[i] + 3);
-        btIndexedMesh indexed;
-        indexed.m_numTriangles = static_cast<int>(valid);
-        indexed.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(data.indices.data());
-        indexed.m_triangleIndexStride = 3 * sizeof(int);
-        indexed.m_numVertices = count;
-        indexed.m_vertexBase = reinterpret_cast<const unsigned char*>(data.vertices.data());
-        indexed.m_vertexStride = 3 * sizeof(btScalar);
-        indexed.m_indexType = PHY_INTEGER;
-        indexed.m_vertexType = PHY_FLOAT;
-        data.array.addIndexedMesh(indexed, PHY_INTEGER);
-        part.ownShape = std::make_unique<btBvhTriangleMeshShape>(&data.array, true);
+        part.ownShape = std::make_unique<MeshShape>(mesh, shape.linear, valid);
     }
     if (part.ownShape) part.shape = part.ownShape.get();
 }

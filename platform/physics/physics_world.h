@@ -4,15 +4,23 @@
 // capsule queries, and reports trigger enters and leaves once per frame (frame step 2).
 //
 // Transforms: before every query, and before the trigger step, each registered collider
-// whose world matrix, centre or shape changed since it was last seen is moved, so a query
-// sees every move made before it. Moves come in as transform notices (only the colliders
-// that moved are looked at; a moved collider's fields are read again too). Centre and
+// told of a move, or whose centre or shape changed since it was last seen, is moved, so
+// a query sees every move made before it. Moves come in as transform notices (only the
+// colliders that moved are looked at; a moved collider's fields are read again too). Centre and
 // shape fields are plain values, so they are compared: by the trigger step, once a frame,
 // for every collider; by every query, for the colliders that joined the world since then
 // (their maker is still setting them up) and for those seen to change in play before
 // (the player's capsule as it crouches). So a query costs the same however many soldiers
 // stand in the level, and a field of a collider that never changed in play, changed
 // without a move, shows from the next frame.
+//
+// Bodies: the solid boxes, spheres and capsules under one rigid body (attachedRigidbody())
+// share one collision object, a compound of their shapes at the rigid body's entity's pose;
+// triggers, meshes and colliders without a rigid body have one each. Nothing a caller sees
+// depends on it: every query and trigger report names the collider (the part) it met, with
+// that part's own layer, trigger flag and switched-off pairs. A collider reparented, made a
+// trigger or made solid moves to the body it now belongs in (the trigger flag is compared
+// like the centre and shape fields).
 //
 // Queries:
 // - directions need not be unit length; a zero direction, a distance of 0 or less, or a
@@ -133,7 +141,7 @@ private:
         const Collider* collider = nullptr;
         vec3 center{0};
         ShapeKey key;
-        bool trigger = false;  // actsAsTrigger(): a solid part of a rigid body shares its body
+        bool trigger = false;  // isTrigger: a solid part of a rigid body shares its body
         bool fresh = true;     // joined since the last trigger step
         bool lively = false;   // its fields changed in play once
     };

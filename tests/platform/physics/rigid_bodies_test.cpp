@@ -118,6 +118,11 @@ TEST_F(RigidBodyTest, PartsFollowTheirOwnMovesAndLeaveOrRejoinTheBodyInPlay) {
     EXPECT_EQ(ahead(1.2f), "");
     torso->setEnabled(true);
     EXPECT_EQ(ahead(1.2f), "Torso");
+    // a centre moved in play shows from the next frame: turned with the soldier, local x is
+    // world -z, and the box is 0.3 deep along the ray
+    torso->center = {1, 0, 0};
+    frames(1);
+    EXPECT_NEAR(physics().raycast({0, 1.2f, 0}, kForward, 100)->distance, 18.7f, 1e-3);
 
     // the legs leave for the world, then join another rigid body
     legs->transform().setParent(nullptr);
