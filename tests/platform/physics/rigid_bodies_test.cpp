@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <btBulletCollisionCommon.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,6 +163,23 @@ TEST_F(RigidBodyTest, PartsFollowTheirOwnMovesAndLeaveOrRejoinTheBodyInPlay) {
     EXPECT_EQ(ahead(1.75f), "");
     EXPECT_EQ(ahead(1.2f), "Torso");
     EXPECT_EQ(physics().colliderCount(), 3u);
+}
+
+// The speed figures race our rays against the library's own on bulletWorld(): a shared
+// body is a compound it tests by itself, and it must meet the soldier where ours does.
+TEST_F(RigidBodyTest, TheLibrarysOwnRayMeetsASharedBodyWhereOursDoes) {
+    physics().syncTransforms();
+    for (float y : {1.75f, 1.2f, 0.3f, 2.5f}) {
+        SCOPED_TRACE(y);
+        const btVector3 from(0, y, 0), to(0, y, 20);
+        btCollisionWorld::ClosestRayResultCallback theirs(from, to);
+        physics().bulletWorld().rayTest(from, to, theirs);
+        auto ours = physics().raycast({0, y, 0}, kForward, 20);
+        ASSERT_EQ(theirs.hasHit(), ours.has_value());
+        if (ours) {
+            EXPECT_NEAR(theirs.m_closestHitFraction * 20, ours->distance, 1e-2);  // its convex cast is within its margin
+        }
+    }
 }
 
 // A non-finite part is left out (and named in the log) while the rest of its body stays.
