@@ -137,7 +137,7 @@ struct BulletState {
     btDbvtBroadphase broadphase{&pairs};
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     // Boxes and spheres as they are first built, one for each size: a crowd of one prefab
-    // shares a handful. A body whose shape changes in play takes its own (see syncBody).
+    // shares a handful. A part whose shape changes in play takes its own (see syncPart).
     struct SharedShape {
         std::unique_ptr<btCollisionShape> shape;
         std::uint32_t users = 0;
