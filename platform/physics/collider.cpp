@@ -13,7 +13,7 @@ namespace sk {
 
 Collider::~Collider() {
     // onDisable always comes first; this only guards a collider torn down some other way
-    if (body_)
+    if (part_)
         if (auto* physics = world().findService<PhysicsWorld>()) physics->remove(*this);
 }
 

@@ -21,9 +21,9 @@ namespace sk {
 
 class PhysicsWorld;
 class Rigidbody;
-struct PhysicsBody;
+struct PhysicsPart;
 
-enum class ShapeKind { Box, Sphere, Capsule, Mesh };
+enum class ShapeKind : std::uint8_t { Box, Sphere, Capsule, Mesh };
 
 // A collider's shape in world units, in the collider's own frame (centre and rotation
 // given by worldPosition() and worldRotation()). Scale is already applied.
@@ -77,7 +77,7 @@ public:
     virtual std::string authoredProblem() const { return {}; }
 
     // Registered with the physics world (enabled, entity active, not yet disabled).
-    bool registered() const { return body_ != nullptr; }
+    bool registered() const { return part_ != nullptr; }
 
     template <class T>
     static void describe(FieldTable<T>& t) {
@@ -93,7 +93,7 @@ public:
 
 private:
     friend class PhysicsWorld;
-    PhysicsBody* body_ = nullptr;  // owned by the physics world while registered
+    PhysicsPart* part_ = nullptr;  // owned by the physics world while registered
 };
 
 // Enabled colliders on active entities at or below `root`, depth-first, triggers included.

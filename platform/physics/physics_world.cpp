@@ -13,35 +13,97 @@
 
 namespace sk {
 
-// One registered collider as the collision world holds it.
-struct PhysicsBody {
-    Collider* collider = nullptr;
-    std::uint64_t serial = 0;  // registration order, for stable results
-    btCollisionObject object;
-    btCollisionShape* shape = nullptr;  // ownShape, or one shared with like bodies
-    std::unique_ptr<btCollisionShape> ownShape;
-    // a mesh shape reads its triangles from here, so they live as long as the shape; apart,
-    // because a soldier's few boxes and spheres have none
-    struct MeshData {
-        btTriangleIndexVertexArray array;
-        std::vector<btScalar> vertices;
-        std::vector<int> indices;
-    };
-    std::unique_ptr<MeshData> mesh;
+// A collider's shape as last built, without a mesh's matrix (kept with its triangles).
+struct BuiltShape {
+    vec3 halfExtents{0};
+    float radius = 0;
+    float segment = 0;
+    ShapeKind kind = ShapeKind::Box;
+    std::int8_t axis = 1;
+};
 
-    ColliderShape built;
-    glm::mat4 matrix{0};  // world matrix at the last sync; all zeros before the first
-    std::uint32_t index = 0;  // in bodies_ and watches_
+// One registered collider: a part of the body it is in.
+struct PhysicsPart {
+    Collider* collider = nullptr;
+    PhysicsBody* body = nullptr;  // its own, or its rigid body's shared one
+    std::uint64_t serial = 0;     // registration order, for stable results
+    btCollisionShape* shape = nullptr;  // ownShape, or one shared with like parts
+    std::unique_ptr<btCollisionShape> ownShape;
+    const Transform* parent = nullptr;  // the collider's parent when its body was chosen
+    // its transform's local pose when its place in a shared body was last worked out
+    vec3 localPosition{0};
+    quat localRotation{1, 0, 0, 0};
+    BuiltShape built;
+    std::uint32_t index = 0;  // in parts_ and watches_
     std::uint32_t slot = 0;   // listener key
+    std::uint32_t child = 0;  // in a shared body's compound, while placed
     bool moved = false;       // in moved_
     bool hasShape = false;
-    bool inWorld = false;  // a shape without triangles or a non-finite pose stays out
+    bool poseOk = false;      // a non-finite pose stays out of the world
+    bool placed = false;      // a child of its shared body's compound
     bool warnedPose = false;
+    ~PhysicsPart();  // a lone body is the part's own
 };
+
+// A mesh shape with the triangles it reads, so they live as long as it does.
+struct MeshTriangles {
+    MeshTriangles(const MeshCollider& mesh, const glm::mat3& matrix, std::size_t valid);
+    btTriangleIndexVertexArray array;
+    std::vector<btScalar> vertices;
+    std::vector<int> indices;
+    glm::mat3 linear;  // what it was built with
+};
+struct MeshShape final : MeshTriangles, btBvhTriangleMeshShape {
+    MeshShape(const MeshCollider& mesh, const glm::mat3& matrix, std::size_t valid)
+        : MeshTriangles(mesh, matrix, valid), btBvhTriangleMeshShape(&array, true) {}
+};
+
+// One collision object. A lone collider has one of its own; the solid boxes, spheres and
+// capsules of one rigid body share one, a compound of their shapes at the rigid body's
+// entity's pose, each at its collider's pose in it.
+struct PhysicsBody {
+    btCollisionObject object;
+    std::optional<btCompoundShape> compound;  // shared bodies: the placed parts, parts[0..placed)
+    std::vector<PhysicsPart*> parts;          // a lone body's one; a shared body's, by serial
+    const Transform* root = nullptr;          // shared: the rigid body's entity
+    std::uint64_t key = 0;                    // shared: the rigid body's object id
+    std::uint32_t placed = 0;
+    bool shared = false;
+    bool inWorld = false;
+    bool queued = false;       // in queued_
+    bool rebuild = false;      // its compound is built again at the next sync
+    bool reshaped = false;     // a part's shape changed where it stands
+    bool replace = false;      // every part's place is worked out again at the next sync
+};
+
+PhysicsPart::~PhysicsPart() {
+    if (body && !body->shared) delete body;
+}
+
+MeshTriangles::MeshTriangles(const MeshCollider& mesh, const glm::mat3& matrix, std::size_t valid) : linear(matrix) {
+    for (vec3 v : mesh.vertices) {
+        vec3 p = matrix * v;
+        vertices.insert(vertices.end(), {p.x, p.y, p.z});
+    }
+    const int count = static_cast<int>(mesh.vertices.size());
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
+        if (std::all_of(&mesh.indices[i], &mesh.indices[i] + 3, [&](int v) { return v >= 0 && v < count; }))
+            indices.insert(indices.end(), &mesh.indices[i], &mesh.indices[i] + 3);
+    btIndexedMesh indexed;
+    indexed.m_numTriangles = static_cast<int>(valid);
+    indexed.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(indices.data());
+    indexed.m_triangleIndexStride = 3 * sizeof(int);
+    indexed.m_numVertices = count;
+    indexed.m_vertexBase = reinterpret_cast<const unsigned char*>(vertices.data());
+    indexed.m_vertexStride = 3 * sizeof(btScalar);
+    indexed.m_indexType = PHY_INTEGER;
+    indexed.m_vertexType = PHY_FLOAT;
+    array.addIndexedMesh(indexed, PHY_INTEGER);
+}
 
 // One hit of an all-hits ray: the nearest along the ray of each collider.
 struct RayEntry {
-    const btCollisionObject* object;
+    const PhysicsPart* part;
     float fraction;
     btVector3 normal;
 };
@@ -68,14 +130,14 @@ struct BulletState {
         broadphase.m_prediction = 1;
     }
     std::vector<RayEntry> rayEntries;  // all-hits scratch, kept at its size between queries
-    std::vector<const btCollisionObject*> overlaps;  // overlap scratch, the same way
+    std::vector<const PhysicsPart*> overlaps;  // overlap scratch, the same way
     btDefaultCollisionConfiguration config{queryPools()};
     btCollisionDispatcher dispatcher{&config};
     btNullPairCache pairs;  // no dynamics: nothing ever asks the broadphase for its pairs
     btDbvtBroadphase broadphase{&pairs};
     btCollisionWorld world{&dispatcher, &broadphase, &config};
     // Boxes and spheres as they are first built, one for each size: a crowd of one prefab
-    // shares a handful. A body whose shape changes in play takes its own (see syncBody).
+    // shares a handful. A part whose shape changes in play takes its own (see syncPart).
     struct SharedShape {
         std::unique_ptr<btCollisionShape> shape;
         std::uint32_t users = 0;
@@ -91,14 +153,21 @@ vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 btQuaternion toBt(quat q) { return {q.x, q.y, q.z, q.w}; }
 
 bool finite(vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+// Every moved collider is checked: anything times zero is zero, but an infinity or a NaN
+// times zero is a NaN, and one NaN makes the sum one, in a few vector instructions.
 bool finite(const glm::mat4& m) {
-    for (int i = 0; i < 4; ++i)
-        if (!finite(vec3(m[i])) || !std::isfinite(m[i][3])) return false;
-    return true;
+    glm::vec4 zero(0);
+    for (int i = 0; i < 4; ++i) zero += m[i] * 0.0f;
+    return zero.x + zero.y + zero.z + zero.w == 0;
 }
 
 const PhysicsBody* bodyOf(const btCollisionObject* o) { return static_cast<const PhysicsBody*>(o->getUserPointer()); }
-Collider* colliderOf(const btCollisionObject* o) { return bodyOf(o)->collider; }
+// The part a library result names: a compound reports its child's index.
+const PhysicsPart* partOf(const btCollisionObject* o, int child) {
+    const PhysicsBody* b = bodyOf(o);
+    if (!b->shared) return b->parts.front();
+    return child >= 0 && static_cast<std::uint32_t>(child) < b->placed ? b->parts[static_cast<std::size_t>(child)] : nullptr;
+}
 
 // Bullet's margins keep convex tests robust, but a box keeps its margin inside its extents,
 // so a thin box needs a thinner margin.
@@ -162,12 +231,21 @@ struct Filter {
     QueryTriggers triggers = QueryTriggers::Ignore;
     const Collider* self = nullptr;
 
-    bool passes(const btCollisionObject* o) const {
-        const Collider* c = colliderOf(o);
+    bool passes(const PhysicsPart* part) const {
+        const Collider* c = part ? part->collider : nullptr;
         if (!c || !mask.contains(c->layer())) return false;
         if (triggers == QueryTriggers::Ignore && c->actsAsTrigger()) return false;
         if (self && (c == self || physics->collisionIgnored(*self, *c))) return false;
         return true;
+    }
+    // A shared body passes when one of its parts does; the library's results are then
+    // filtered part by part.
+    bool passes(const btCollisionObject* o) const {
+        const PhysicsBody* b = bodyOf(o);
+        if (!b->shared) return passes(b->parts.front());
+        for (std::uint32_t i = 0; i < b->placed; ++i)
+            if (passes(b->parts[i])) return true;
+        return false;
     }
     bool passes(const btBroadphaseProxy* p) const { return passes(static_cast<const btCollisionObject*>(p->m_clientObject)); }
 };
@@ -204,9 +282,8 @@ std::optional<float> enterSphere(vec3 p, vec3 d, vec3 centre, float r) {
     return (-b - std::sqrt(disc)) / a;
 }
 
-std::optional<ShapeHit> rayOnShape(const btCollisionObject& o, const ColliderShape& s, const btVector3& from,
+std::optional<ShapeHit> rayOnShape(const btTransform& pose, const BuiltShape& s, const btVector3& from,
                                    const btVector3& to) {
-    const btTransform& pose = o.getWorldTransform();
     const btTransform inv = pose.inverse();
     const vec3 p = fromBt(inv(from));
     const vec3 d = fromBt(inv(to)) - p;
@@ -244,7 +321,7 @@ std::optional<ShapeHit> rayOnShape(const btCollisionObject& o, const ColliderSha
         }
         case ShapeKind::Capsule: {
             const float r = std::max(s.radius, 1e-4f), half = 0.5f * s.segment;
-            const int k = std::clamp(s.axis, 0, 2);
+            const int k = std::clamp<int>(s.axis, 0, 2);
             vec3 axisDir(0);
             axisDir[k] = 1;
             auto closestOnSegment = [&](vec3 q) { return axisDir * std::clamp(q[k], -half, half); };
@@ -276,25 +353,50 @@ std::optional<ShapeHit> rayOnShape(const btCollisionObject& o, const ColliderSha
     return ShapeHit{t, world.length2() > 0 ? world.normalized() : world};
 }
 
-bool analytic(const btCollisionObject* o) { return bodyOf(o)->built.kind != ShapeKind::Mesh; }
+// Each part of the object that passes the filter and the ray crosses, with the fraction
+// and world normal of its hit; false for a mesh, which the library tests.
+template <class Visit>
+bool eachRayHit(const btCollisionObject* o, const Filter& filter, const btVector3& from, const btVector3& to, Visit visit) {
+    const PhysicsBody* b = bodyOf(o);
+    if (!b->shared) {
+        const PhysicsPart* part = b->parts.front();
+        if (part->built.kind == ShapeKind::Mesh) return false;
+        if (filter.passes(part))
+            if (auto h = rayOnShape(o->getWorldTransform(), part->built, from, to)) visit(part, *h);
+        return true;
+    }
+    const btTransform& pose = o->getWorldTransform();
+    for (std::uint32_t i = 0; i < b->placed; ++i) {
+        const PhysicsPart* part = b->parts[i];
+        if (!filter.passes(part)) continue;
+        if (auto h = rayOnShape(pose * b->compound->getChildTransform(static_cast<int>(i)), part->built, from, to))
+            visit(part, *h);
+    }
+    return true;
+}
 
 struct ClosestRay final : btCollisionWorld::ClosestRayResultCallback {
     ClosestRay(const Cast& cast, Filter f) : ClosestRayResultCallback(toBt(cast.from()), toBt(cast.to())), filter(f) {}
     bool needsCollision(btBroadphaseProxy* p) const override {
-        if (!filter.passes(p)) return false;
         const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-        if (!analytic(o)) return true;
         // the library asks before it tests, and a shape we test ourselves needs no test of its
         auto* self = const_cast<ClosestRay*>(this);
-        if (auto h = rayOnShape(*o, bodyOf(o)->built, m_rayFromWorld, m_rayToWorld); h && h->fraction < m_closestHitFraction) {
-            self->m_closestHitFraction = h->fraction;
+        const bool ours = eachRayHit(o, filter, m_rayFromWorld, m_rayToWorld, [&](const PhysicsPart* part, const ShapeHit& h) {
+            if (h.fraction >= m_closestHitFraction) return;
+            self->m_closestHitFraction = h.fraction;
             self->m_collisionObject = o;
-            self->m_hitNormalWorld = h->normal;
-            self->m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, h->fraction);
-        }
-        return false;
+            self->hit = part;
+            self->m_hitNormalWorld = h.normal;
+            self->m_hitPointWorld = m_rayFromWorld.lerp(m_rayToWorld, h.fraction);
+        });
+        return !ours && filter.passes(o);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        hit = bodyOf(r.m_collisionObject)->parts.front();  // a mesh: always a lone body
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
     }
     Filter filter;
+    const PhysicsPart* hit = nullptr;
 };
 
 // Keeps the nearest hit of each collider: a mesh reports every triangle the ray crosses.
@@ -305,22 +407,24 @@ struct AllRays final : btCollisionWorld::RayResultCallback {
         entries.clear();
     }
     bool needsCollision(btBroadphaseProxy* p) const override {
-        if (!filter.passes(p)) return false;
         const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
-        if (!analytic(o)) return true;
-        if (auto h = rayOnShape(*o, bodyOf(o)->built, from, to)) entries.push_back({o, h->fraction, h->normal});
-        return false;
+        auto& list = entries;
+        const bool ours = eachRayHit(o, filter, from, to, [&](const PhysicsPart* part, const ShapeHit& h) {
+            list.push_back({part, h.fraction, h.normal});
+        });
+        return !ours && filter.passes(o);
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const btCollisionObject* o = r.m_collisionObject;
+        const PhysicsPart* part = bodyOf(o)->parts.front();
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal : o->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         m_collisionObject = o;
         for (Entry& e : entries)
-            if (e.object == o) {
-                if (r.m_hitFraction < e.fraction) e = {o, r.m_hitFraction, n};
+            if (e.part == part) {
+                if (r.m_hitFraction < e.fraction) e = {part, r.m_hitFraction, n};
                 return m_closestHitFraction;
             }
-        entries.push_back({o, r.m_hitFraction, n});
+        entries.push_back({part, r.m_hitFraction, n});
         return m_closestHitFraction;  // stays 1: every hit along the whole ray is wanted
     }
     Filter filter;
@@ -334,16 +438,21 @@ struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         if (skipStart && r.m_hitFraction <= 0) return m_closestHitFraction;
+        const PhysicsPart* part =
+            partOf(r.m_hitCollisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!filter.passes(part)) return m_closestHitFraction;  // another part of a shared body
+        hit = part;
         return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
     }
     Filter filter;
     bool skipStart;
+    const PhysicsPart* hit = nullptr;
 };
 
-// Everything that overlaps the query object (penetration, not mere proximity), into a
+// Every part that overlaps the query object (penetration, not mere proximity), into a
 // kept list.
 struct Overlaps final : btCollisionWorld::ContactResultCallback {
-    Overlaps(const btCollisionObject* query, Filter f, std::vector<const btCollisionObject*>& scratch)
+    Overlaps(const btCollisionObject* query, Filter f, std::vector<const PhysicsPart*>& scratch)
         : query(query), filter(f), found(scratch) {
         found.clear();
     }
@@ -351,29 +460,32 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
         if (cp.getDistance() >= 0) return 0;
-        const btCollisionObject* other = a->getCollisionObject() == query ? b->getCollisionObject() : a->getCollisionObject();
-        if (std::find(found.begin(), found.end(), other) == found.end()) found.push_back(other);
+        // the other side's wrapper is its compound child's, with the child's index
+        const btCollisionObjectWrapper* other = a->getCollisionObject() == query ? b : a;
+        const PhysicsPart* part = partOf(other->getCollisionObject(), other->m_index);
+        if (!filter.passes(part)) return 0;
+        if (std::find(found.begin(), found.end(), part) == found.end()) found.push_back(part);
         return 0;
     }
     const btCollisionObject* query;
     Filter filter;
-    std::vector<const btCollisionObject*>& found;
+    std::vector<const PhysicsPart*>& found;
 };
 
-btBoxShape boxShape(const ColliderShape& s) {
+btBoxShape boxShape(const BuiltShape& s) {
     const vec3 half = glm::max(s.halfExtents, vec3(1e-4f));
     btBoxShape box(toBt(half));
     box.setMargin(std::min(kBoxMargin, 0.5f * std::min({half.x, half.y, half.z})));  // keeps the outer extents
     return box;
 }
 
-btSphereShape sphereShape(const ColliderShape& s) { return btSphereShape(std::max(s.radius, 1e-4f)); }
+btSphereShape sphereShape(const BuiltShape& s) { return btSphereShape(std::max(s.radius, 1e-4f)); }
 
 // What a shared box or sphere is found by: its kind and dimensions to the nearest 10 µm.
 // A turning soldier's lossy scale moves in the last bits from frame to frame; his hit parts
 // keep the shape they share. Rays test `built`, the exact size, themselves; sweeps and
 // bounds see the shared one, within 10 µm of it, far inside the shapes' margin.
-std::array<std::uint32_t, 4> shapeSize(const ColliderShape& s) {
+std::array<std::uint32_t, 4> shapeSize(const BuiltShape& s) {
     // a bucket, not a rounding: a plain conversion, as this runs for every moved body
     auto step = [](float v) { return static_cast<std::uint32_t>(static_cast<std::int64_t>(static_cast<double>(v) * 1e5 + 0.5)); };
     if (s.kind == ShapeKind::Sphere) return {static_cast<std::uint32_t>(s.kind), step(s.radius), 0, 0};
@@ -381,9 +493,9 @@ std::array<std::uint32_t, 4> shapeSize(const ColliderShape& s) {
 }
 
 template <class Capsule>
-Capsule capsuleOf(const ColliderShape& s) { return Capsule(std::max(s.radius, 1e-4f), s.segment); }
+Capsule capsuleOf(const BuiltShape& s) { return Capsule(std::max(s.radius, 1e-4f), s.segment); }
 
-std::unique_ptr<btCollisionShape> convexShape(const ColliderShape& s) {
+std::unique_ptr<btCollisionShape> convexShape(const BuiltShape& s) {
     switch (s.kind) {
         case ShapeKind::Box: return std::make_unique<btBoxShape>(boxShape(s));
         case ShapeKind::Sphere: return std::make_unique<btSphereShape>(sphereShape(s));
@@ -400,7 +512,7 @@ std::unique_ptr<btCollisionShape> convexShape(const ColliderShape& s) {
 // stays the same (same kind, same capsule axis): the object keeps its broadphase entry and
 // nothing is allocated. A turning, scaled entity changes its lossy scale in the last bits
 // every frame, and crouching resizes the motor's capsule, so this is the common case.
-bool resizeConvex(btCollisionShape& built, const ColliderShape& from, const ColliderShape& to) {
+bool resizeConvex(btCollisionShape& built, const BuiltShape& from, const BuiltShape& to) {
     if (from.kind != to.kind) return false;
     switch (to.kind) {
         case ShapeKind::Box: static_cast<btBoxShape&>(built) = boxShape(to); return true;
@@ -431,6 +543,39 @@ btCapsuleShape capsuleShape(const CapsuleCollider::Segment& c, btTransform& pose
 
 // ---- registration ---------------------------------------------------------------------------
 
+namespace {
+
+BuiltShape builtOf(const ColliderShape& s) {
+    return {s.halfExtents, s.radius, s.segment, s.kind, static_cast<std::int8_t>(s.axis)};
+}
+bool operator==(const BuiltShape& a, const BuiltShape& b) {
+    return a.kind == b.kind && a.halfExtents == b.halfExtents && a.radius == b.radius && a.segment == b.segment &&
+           a.axis == b.axis;
+}
+
+// Solid boxes, spheres and capsules share their rigid body's body; triggers and meshes
+// keep their own.
+bool groupable(const Collider& c) { return !c.actsAsTrigger() && !dynamic_cast<const MeshCollider*>(&c); }
+
+btTransform poseOf(vec3 position, quat rotation) {
+    btTransform t;
+    t.setOrigin(toBt(position));
+    t.setRotation(toBt(rotation));
+    return t;
+}
+
+// A part's place in its body, worked out again from both world poses whenever the body
+// moves, is kept while it stays within 0.1 mm and 1e-5 of a turn: a crowd on the move
+// then changes no compound, and rays see a part where it stands to within that.
+bool samePlace(const btTransform& a, const btTransform& b) {
+    if ((a.getOrigin() - b.getOrigin()).length2() > 1e-8f) return false;
+    for (int r = 0; r < 3; ++r)
+        if ((a.getBasis()[r] - b.getBasis()[r]).length2() > 1e-10f) return false;
+    return true;
+}
+
+}  // namespace
+
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<BulletState>()) {
     sharedHits_.reserve(64);
     // more trigger contacts than a level makes at once: the trigger step never grows them
@@ -440,46 +585,48 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_uniq
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (auto& b : bodies_) {
-        if (b->inWorld) bullet_->world.removeCollisionObject(&b->object);
-        b->collider->transform().removeListener(*this, b->slot);
-        b->collider->body_ = nullptr;
+    for (auto& p : parts_) {
+        if (p->body) takeOut(*p->body);
+        p->collider->transform().removeListener(*this, p->slot);
+        p->collider->part_ = nullptr;
     }
 }
 
 void PhysicsWorld::add(Collider& c) {
-    if (c.body_) return;
-    auto body = std::make_unique<PhysicsBody>();
-    body->collider = &c;
-    body->serial = nextSerial_++;
-    body->object.setUserPointer(body.get());
+    if (c.part_) return;
+    auto part = std::make_unique<PhysicsPart>();
+    part->collider = &c;
+    part->serial = nextSerial_++;
     if (std::string problem = c.authoredProblem(); !problem.empty())
         world_.log().warning(problem + " at " + c.entity().path());
     if (c.isTrigger && !c.canBeTrigger())
         world_.log().warning("MeshCollider at " + c.entity().path() + " cannot be a trigger; it acts as a solid");
-    c.body_ = body.get();
-    body->index = static_cast<std::uint32_t>(bodies_.size());
+    c.part_ = part.get();
+    part->index = static_cast<std::uint32_t>(parts_.size());
     if (freeSlots_.empty()) {
-        body->slot = static_cast<std::uint32_t>(slots_.size());
+        part->slot = static_cast<std::uint32_t>(slots_.size());
         roomForOne(slots_);
-        slots_.push_back(body.get());
+        slots_.push_back(part.get());
         freeSlots_.reserve(slots_.capacity());  // a collider switched off never grows it
     } else {
-        body->slot = freeSlots_.back();
+        part->slot = freeSlots_.back();
         freeSlots_.pop_back();
-        slots_[body->slot] = body.get();
+        slots_[part->slot] = part.get();
     }
-    c.transform().addListener(*this, body->slot);  // before syncBody reads the pose
+    c.transform().addListener(*this, part->slot);  // before syncPart reads the pose
     // these grow with the crowd, so by a quarter rather than double
-    roomForOne(bodies_);
+    roomForOne(parts_);
     roomForOne(watches_);
     roomForOne(everyQuery_);
-    bodies_.push_back(std::move(body));
-    watches_.push_back(Watch{&c, vec3(0), ShapeKey{}});
+    parts_.push_back(std::move(part));
+    watches_.push_back(Watch{&c, vec3(0), ShapeKey{}, c.isTrigger});
     everyQuery_.push_back(static_cast<std::uint32_t>(watches_.size() - 1));
-    moved_.reserve(bodies_.capacity());  // every body moving in one frame never grows it
+    // every part moving in one frame never grows them
+    moved_.reserve(parts_.capacity());
+    queued_.reserve(parts_.capacity());
     ++addsSinceOptimize_;
-    syncBody(*bodies_.back(), watches_.back());
+    placePart(*parts_.back());
+    syncPart(*parts_.back(), watches_.back());
 }
 
 void PhysicsWorld::sceneUnloaded() {
@@ -493,29 +640,27 @@ void PhysicsWorld::sceneUnloaded() {
         kept.assign(freeSlots_.begin(), freeSlots_.end());
         freeSlots_.swap(kept);
     }
-    giveBackRoom(bodies_);
+    giveBackRoom(parts_);
     giveBackRoom(watches_);
     giveBackRoom(everyQuery_);
 }
 
 void PhysicsWorld::remove(Collider& c) {
-    if (!c.body_) return;
+    if (!c.part_) return;
+    const std::size_t index = c.part_->index;
+    PhysicsPart& part = *parts_[index];
     // Out of the world first, so the leave hooks below no longer see it in queries.
-    auto it = std::find_if(bodies_.begin(), bodies_.end(), [&](auto& b) { return b.get() == c.body_; });
-    PhysicsBody& body = **it;
-    if (body.inWorld) bullet_->world.removeCollisionObject(&body.object);
-    body.inWorld = false;
-    releaseShape(body);
-    c.transform().removeListener(*this, body.slot);
-    slots_[body.slot] = nullptr;
-    freeSlots_.push_back(body.slot);
-    if (body.moved) std::erase(moved_, &body);
-    const std::size_t index = static_cast<std::size_t>(it - bodies_.begin());
+    leaveBody(part);
+    releaseShape(part);
+    c.transform().removeListener(*this, part.slot);
+    slots_[part.slot] = nullptr;
+    freeSlots_.push_back(part.slot);
+    if (part.moved) std::erase(moved_, &part);
     watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(index));
     everyQueryStale_ = true;
-    bodies_.erase(it);
-    for (std::size_t i = index; i < bodies_.size(); ++i) bodies_[i]->index = static_cast<std::uint32_t>(i);
-    c.body_ = nullptr;
+    parts_.erase(parts_.begin() + static_cast<std::ptrdiff_t>(index));
+    for (std::size_t i = index; i < parts_.size(); ++i) parts_[i]->index = static_cast<std::uint32_t>(i);
+    c.part_ = nullptr;
 
     // One leave at a time, looked for again after each: the hooks may end other contacts.
     auto involved = [&](const auto& e) { return e.second.a == &c || e.second.b == &c; };
@@ -529,13 +674,82 @@ void PhysicsWorld::forget(const Collider& c) {
     std::erase_if(ignored_, [&](const PairKey& k) { return k.first == id || k.second == id; });
 }
 
+// ---- bodies ----------------------------------------------------------------------------------
+
+void PhysicsWorld::takeOut(PhysicsBody& body) {
+    if (body.inWorld) bullet_->world.removeCollisionObject(&body.object);
+    body.inWorld = false;
+}
+
+void PhysicsWorld::queueBody(PhysicsBody& body) {
+    if (body.queued) return;
+    body.queued = true;
+    queued_.push_back(&body);
+}
+
+void PhysicsWorld::dropCompound(PhysicsBody& body) {
+    takeOut(body);
+    body.object.setCollisionShape(nullptr);
+    body.compound.reset();
+    for (PhysicsPart* p : body.parts) p->placed = false;
+    body.placed = 0;
+    body.rebuild = true;
+    queueBody(body);
+}
+
+void PhysicsWorld::placePart(PhysicsPart& part) {
+    Collider& c = *part.collider;
+    part.parent = c.transform().parent();
+    const Rigidbody* rigidbody = groupable(c) ? c.attachedRigidbody() : nullptr;
+    if (rigidbody) {
+        const std::uint64_t key = rigidbody->objectId();
+        if (part.body && part.body->shared && part.body->key == key) return;
+        leaveBody(part);
+        auto& group = groups_[key];
+        if (!group) {
+            group = std::make_unique<PhysicsBody>();
+            group->shared = true;
+            group->key = key;
+            group->root = &rigidbody->transform();
+            group->object.setUserPointer(group.get());
+        }
+        dropCompound(*group);  // built again with the newcomer at the next sync
+        group->parts.push_back(&part);
+        part.body = group.get();
+        return;
+    }
+    if (part.body && !part.body->shared) return;
+    leaveBody(part);
+    part.body = new PhysicsBody;
+    part.body->object.setUserPointer(part.body);
+    part.body->parts.push_back(&part);
+}
+
+void PhysicsWorld::leaveBody(PhysicsPart& part) {
+    PhysicsBody* body = part.body;
+    if (!body) return;
+    part.body = nullptr;
+    if (!body->shared) {
+        takeOut(*body);
+        delete body;
+        return;
+    }
+    dropCompound(*body);
+    std::erase(body->parts, &part);
+    part.placed = false;
+    if (body->parts.empty()) {
+        std::erase(queued_, body);
+        groups_.erase(body->key);
+    }
+}
+
 // ---- transforms ------------------------------------------------------------------------------
 
 void PhysicsWorld::transformMoved(Transform&, std::uint32_t key) {
-    PhysicsBody* body = key < slots_.size() ? slots_[key] : nullptr;
-    if (!body || body->moved) return;
-    body->moved = true;
-    moved_.push_back(body);
+    PhysicsPart* part = key < slots_.size() ? slots_[key] : nullptr;
+    if (!part || part->moved) return;
+    part->moved = true;
+    moved_.push_back(part);
 }
 
 // A registered collider leaves the world (onDisable) before its transform goes.
@@ -545,15 +759,16 @@ void PhysicsWorld::syncTransforms() { sync(false); }
 
 void PhysicsWorld::sync(bool everyCollider) {
     // Reading the matrix again is what re-arms the notice.
-    for (PhysicsBody* body : moved_) {
-        body->moved = false;
-        if (body->collider->transform().localToWorld() != body->matrix) syncBody(*body, watches_[body->index]);
+    for (PhysicsPart* part : moved_) {
+        part->moved = false;
+        syncPart(*part, watches_[part->index]);
     }
     moved_.clear();
     auto check = [&](std::size_t i) {
         Watch& w = watches_[i];
-        if (w.collider->center == w.center && w.collider->shapeKey() == w.key) return false;
-        syncBody(*bodies_[i], w);
+        if (w.collider->center == w.center && w.collider->shapeKey() == w.key && w.collider->isTrigger == w.trigger)
+            return false;
+        syncPart(*parts_[i], w);
         return true;
     };
     if (everyCollider) {
@@ -575,119 +790,195 @@ void PhysicsWorld::sync(bool everyCollider) {
         for (std::uint32_t i : everyQuery_)
             if (check(i) && !watches_[i].fresh) watches_[i].lively = true;
     }
-    if (addsSinceOptimize_ > 64 && addsSinceOptimize_ * 4 > bodies_.size()) {
+    for (PhysicsBody* body : queued_) {
+        body->queued = false;
+        syncBody(*body);
+    }
+    queued_.clear();
+    if (addsSinceOptimize_ > 64 && addsSinceOptimize_ * 4 > parts_.size()) {
         // a scene build inserts one by one; rebuild the tree once it has settled
         bullet_->broadphase.optimize();
         addsSinceOptimize_ = 0;
     }
 }
 
-void PhysicsWorld::syncBody(PhysicsBody& body, Watch& watch) {
-    Collider& c = *body.collider;
+void PhysicsWorld::syncPart(PhysicsPart& part, Watch& watch) {
+    Collider& c = *part.collider;
     const glm::mat4& m = c.transform().localToWorld();
     const ShapeKey key = c.shapeKey();
     const bool authoredChange = !(key == watch.key);
-    body.matrix = m;
+    const bool centerChange = watch.center != c.center;
     watch.center = c.center;
     watch.key = key;
+    // A part reparented or made a trigger (or solid) may belong in another body now.
+    const bool trigger = c.isTrigger;
+    if (!part.body || trigger != watch.trigger || c.transform().parent() != part.parent ||
+        (part.body->shared && !c.transform().isChildOf(*part.body->root)))
+        placePart(part);
+    watch.trigger = trigger;
+    PhysicsBody& body = *part.body;
 
     const bool poseOk = finite(m) && finite(c.center);
     if (!poseOk) {
-        if (!body.warnedPose)
+        if (!part.warnedPose)
             world_.log().warning("collider at " + c.entity().path() + " has a non-finite transform; it is left out of queries");
-        body.warnedPose = true;
-        if (body.inWorld) bullet_->world.removeCollisionObject(&body.object);
-        body.inWorld = false;
+        part.warnedPose = true;
+        part.poseOk = false;
+        if (!body.shared)
+            takeOut(body);
+        else if (part.placed)
+            dropCompound(body);
         return;
     }
-    body.warnedPose = false;
+    part.warnedPose = false;
+    part.poseOk = true;
 
     const ColliderShape shape = c.shape();
-    if (!body.hasShape || authoredChange || !(shape == body.built)) {
-        if (body.ownShape && resizeConvex(*body.ownShape, body.built, shape))
-            body.built = shape;
-        else if (body.shape && !body.ownShape && shape.kind == body.built.kind && shapeSize(shape) == shapeSize(body.built))
-            body.built = shape;  // the shared shape still fits
-        else
-            rebuildShape(body, shape);
+    const BuiltShape next = builtOf(shape);
+    const bool sameLinear = shape.kind != ShapeKind::Mesh || !part.ownShape ||
+                            static_cast<const MeshShape&>(static_cast<const btBvhTriangleMeshShape&>(*part.ownShape)).linear ==
+                                shape.linear;
+    if (!part.hasShape || authoredChange || !(next == part.built) || !sameLinear) {
+        // a new scale up the hierarchy moves the parts as well as resizing them
+        if (!(shapeSize(next) == shapeSize(part.built))) body.replace = true;
+        if (part.ownShape && resizeConvex(*part.ownShape, part.built, next)) {
+            part.built = next;
+            body.reshaped = true;
+        } else if (part.shape && !part.ownShape && next.kind == part.built.kind && shapeSize(next) == shapeSize(part.built)) {
+            part.built = next;  // the shared shape still fits
+        } else {
+            rebuildShape(part, shape);
+        }
     }
-    btTransform pose;
-    pose.setOrigin(toBt(c.worldPosition()));
-    pose.setRotation(toBt(c.worldRotation()));
-    body.object.setWorldTransform(pose);
+    if (centerChange) body.replace = true;
 
-    const bool wanted = body.shape != nullptr;
+    if (body.shared) {
+        // the body places its parts once all its moves are in
+        if (!part.placed) body.rebuild = true;
+        queueBody(body);
+        return;
+    }
+    if (body.object.getCollisionShape() != part.shape) {
+        takeOut(body);
+        body.object.setCollisionShape(part.shape);
+    }
+    body.object.setWorldTransform(poseOf(c.worldPosition(), c.worldRotation()));
+    const bool wanted = part.shape != nullptr;
     if (wanted && !body.inWorld) {
         bullet_->world.addCollisionObject(&body.object);
         body.inWorld = true;
     } else if (!wanted && body.inWorld) {
-        bullet_->world.removeCollisionObject(&body.object);
-        body.inWorld = false;
+        takeOut(body);
     } else if (wanted) {
         bullet_->world.updateSingleAabb(&body.object);
     }
 }
 
-void PhysicsWorld::rebuildShape(PhysicsBody& body, const ColliderShape& shape) {
-    // the object must not point at the shape while it changes
-    if (body.inWorld) {
-        bullet_->world.removeCollisionObject(&body.object);
-        body.inWorld = false;
+void PhysicsWorld::syncBody(PhysicsBody& body) {
+    const Transform& root = *body.root;
+    if (!finite(root.localToWorld())) {
+        takeOut(body);  // its parts, below it, are out too and say so
+        return;
     }
-    const bool first = !body.hasShape;
-    releaseShape(body);
-    body.built = shape;
-    body.hasShape = true;
-    body.mesh.reset();
-    if (first && (shape.kind == ShapeKind::Box || shape.kind == ShapeKind::Sphere)) {
-        BulletState::SharedShape& shared = bullet_->sharedShapes[shapeSize(shape)];
-        if (!shared.shape) shared.shape = convexShape(shape);
-        ++shared.users;
-        body.shape = shared.shape.get();
-    } else if (shape.kind != ShapeKind::Mesh) {
-        body.ownShape = convexShape(shape);
+    const btTransform pose = poseOf(root.position(), root.rotation());
+    auto placeOf = [&](PhysicsPart& p) {
+        const Transform& t = p.collider->transform();
+        p.localPosition = t.localPosition();
+        p.localRotation = t.localRotation();
+        return pose.inverseTimes(poseOf(p.collider->worldPosition(), p.collider->worldRotation()));
+    };
+    if (body.rebuild) {
+        takeOut(body);
+        body.object.setCollisionShape(nullptr);
+        body.compound.reset();
+        body.rebuild = body.reshaped = body.replace = false;
+        std::sort(body.parts.begin(), body.parts.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
+        auto end = std::stable_partition(body.parts.begin(), body.parts.end(), [](auto* p) { return p->shape && p->poseOk; });
+        const auto placed = static_cast<std::uint32_t>(end - body.parts.begin());
+        for (PhysicsPart* p : body.parts) p->placed = false;
+        body.placed = 0;
+        if (placed == 0) return;
+        // no child tree for a handful of children, and room for them all up front
+        body.compound.emplace(false, static_cast<int>(placed));
+        for (std::uint32_t i = 0; i < placed; ++i) {
+            PhysicsPart& p = *body.parts[i];
+            body.compound->addChildShape(placeOf(p), p.shape);
+            p.placed = true;
+            p.child = i;
+        }
+        body.placed = placed;
+        body.object.setCollisionShape(&*body.compound);
     } else {
-        const auto& mesh = static_cast<const MeshCollider&>(*body.collider);
+        if (body.placed == 0) return;
+        bool changed = body.reshaped;
+        const bool every = body.replace;
+        body.reshaped = body.replace = false;
+        for (std::uint32_t i = 0; i < body.placed; ++i) {
+            PhysicsPart& p = *body.parts[i];
+            // A part on the rigid body's entity or on a child of it keeps its place while its
+            // own local pose does, its centre and its scale: the common case of a body on the
+            // move costs no more than that look.
+            const Transform& t = p.collider->transform();
+            if (!every && (&t == body.root || t.parent() == body.root) && t.localPosition() == p.localPosition &&
+                t.localRotation() == p.localRotation)
+                continue;
+            const btTransform at = placeOf(p);
+            if (samePlace(at, body.compound->getChildTransform(static_cast<int>(i)))) continue;
+            body.compound->updateChildTransform(static_cast<int>(i), at, false);
+            changed = true;
+        }
+        if (changed) body.compound->recalculateLocalAabb();
+    }
+    body.object.setWorldTransform(pose);
+    if (!body.inWorld) {
+        bullet_->world.addCollisionObject(&body.object);
+        body.inWorld = true;
+    } else {
+        bullet_->world.updateSingleAabb(&body.object);
+    }
+}
+
+void PhysicsWorld::rebuildShape(PhysicsPart& part, const ColliderShape& shape) {
+    // no object may point at the shape while it changes
+    if (PhysicsBody* body = part.body) {
+        if (!body->shared) {
+            takeOut(*body);
+            body->object.setCollisionShape(nullptr);
+        } else if (part.placed) {
+            dropCompound(*body);
+        }
+    }
+    const bool first = !part.hasShape;
+    releaseShape(part);
+    part.built = builtOf(shape);
+    part.hasShape = true;
+    if (first && (shape.kind == ShapeKind::Box || shape.kind == ShapeKind::Sphere)) {
+        BulletState::SharedShape& shared = bullet_->sharedShapes[shapeSize(part.built)];
+        if (!shared.shape) shared.shape = convexShape(part.built);
+        ++shared.users;
+        part.shape = shared.shape.get();
+    } else if (shape.kind != ShapeKind::Mesh) {
+        part.ownShape = convexShape(part.built);
+    } else {
+        const auto& mesh = static_cast<const MeshCollider&>(*part.collider);
         const std::size_t valid = mesh.validTriangleCount();
         if (valid * 3 != mesh.indices.size())
             world_.log().warning("MeshCollider at " + mesh.entity().path() + ": " +
                                  std::to_string(mesh.indices.size() / 3 - valid + (mesh.indices.size() % 3 ? 1 : 0)) +
                                  " triangle(s) with missing vertices are skipped");
         if (valid == 0) return;  // nothing to hit; stays out of the world
-        body.mesh = std::make_unique<PhysicsBody::MeshData>();
-        auto& data = *body.mesh;
-        for (vec3 v : mesh.vertices) {
-            vec3 p = shape.linear * v;
-            data.vertices.insert(data.vertices.end(), {p.x, p.y, p.z});
-        }
-        const int count = static_cast<int>(mesh.vertices.size());
-        for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3)
-            if (std::all_of(&mesh.indices[i], &mesh.indices[i] + 3, [&](int v) { return v >= 0 && v < count; }))
-                data.indices.insert(data.indices.end(), &mesh.indices[i], &mesh.indices[i] + 3);
-        btIndexedMesh part;
-        part.m_numTriangles = static_cast<int>(valid);
-        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(data.indices.data());
-        part.m_triangleIndexStride = 3 * sizeof(int);
-        part.m_numVertices = count;
-        part.m_vertexBase = reinterpret_cast<const unsigned char*>(data.vertices.data());
-        part.m_vertexStride = 3 * sizeof(btScalar);
-        part.m_indexType = PHY_INTEGER;
-        part.m_vertexType = PHY_FLOAT;
-        data.array.addIndexedMesh(part, PHY_INTEGER);
-        body.ownShape = std::make_unique<btBvhTriangleMeshShape>(&data.array, true);
+        part.ownShape = std::make_unique<MeshShape>(mesh, shape.linear, valid);
     }
-    if (body.ownShape) body.shape = body.ownShape.get();
-    body.object.setCollisionShape(body.shape);
+    if (part.ownShape) part.shape = part.ownShape.get();
 }
 
-void PhysicsWorld::releaseShape(PhysicsBody& body) {
-    body.object.setCollisionShape(nullptr);
-    if (body.shape && !body.ownShape) {
-        auto it = bullet_->sharedShapes.find(shapeSize(body.built));
+void PhysicsWorld::releaseShape(PhysicsPart& part) {
+    if (part.shape && !part.ownShape) {
+        auto it = bullet_->sharedShapes.find(shapeSize(part.built));
         if (--it->second.users == 0) bullet_->sharedShapes.erase(it);
     }
-    body.shape = nullptr;
-    body.ownShape.reset();
+    part.shape = nullptr;
+    part.ownShape.reset();
 }
 
 btCollisionWorld& PhysicsWorld::bulletWorld() { return bullet_->world; }
@@ -711,7 +1002,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(vec3 origin, vec3 direction, flo
     ClosestRay cb(*cast, Filter{this, mask, triggers, nullptr});
     bullet_->world.rayTest(cb.m_rayFromWorld, cb.m_rayToWorld, cb);
     if (!cb.hasHit()) return std::nullopt;
-    return makeHit(colliderOf(cb.m_collisionObject), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
+    return makeHit(cb.hit->collider, fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
                    cast->distanceAt(cb.m_closestHitFraction));
 }
 
@@ -733,14 +1024,14 @@ void PhysicsWorld::raycastAll(vec3 origin, vec3 direction, float maxDistance, st
     // to the one registered first, so what a ray reports never depends on that tree.
     std::sort(cb.entries.begin(), cb.entries.end(), [](const RayEntry& a, const RayEntry& b) {
         if (a.fraction != b.fraction) return a.fraction < b.fraction;
-        return colliderOf(a.object)->body_->serial < colliderOf(b.object)->body_->serial;
+        return a.part->serial < b.part->serial;
     });
     // Grown to the count rounded up to eights: a list kept across calls stops growing soon,
     // and one kept by every soldier holds little more than its longest ray needs.
     if (out.capacity() < cb.entries.size()) out.reserve((cb.entries.size() + 7) / 8 * 8);
     for (const auto& e : cb.entries) {
         const float d = cast->distanceAt(e.fraction);
-        out.push_back(makeHit(colliderOf(e.object), cast->origin + cast->dir * d, fromBt(e.normal), d));
+        out.push_back(makeHit(e.part->collider, cast->origin + cast->dir * d, fromBt(e.normal), d));
     }
 }
 
@@ -764,7 +1055,7 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(vec3 origin, float radius, ve
     ClosestSweep cb(*cast, Filter{this, mask, triggers, nullptr}, true);
     bullet_->world.convexSweepTest(&sphere, from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
-    return makeHit(colliderOf(cb.m_hitCollisionObject), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
+    return makeHit(cb.hit->collider, fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
                    cast->distanceAt(cb.m_closestHitFraction));
 }
 
@@ -789,7 +1080,7 @@ std::optional<RaycastHit> PhysicsWorld::sweepCapsule(const CapsuleCollider::Segm
     ClosestSweep cb(*cast, Filter{this, mask, triggers, self}, false);
     bullet_->world.convexSweepTest(&shape, from, to, cb);
     if (!cb.hasHit()) return std::nullopt;
-    return makeHit(colliderOf(cb.m_hitCollisionObject), fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
+    return makeHit(cb.hit->collider, fromBt(cb.m_hitPointWorld), fromBt(cb.m_hitNormalWorld),
                    cast->distanceAt(cb.m_closestHitFraction));
 }
 
@@ -805,8 +1096,8 @@ std::vector<Collider*> PhysicsWorld::overlapCapsule(const CapsuleCollider::Segme
     query.setWorldTransform(pose);
     Overlaps cb(&query, Filter{this, mask, triggers, self}, bullet_->overlaps);
     bullet_->world.contactTest(&query, cb);
-    for (const btCollisionObject* o : cb.found) out.push_back(colliderOf(o));
-    std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->body_->serial < b->body_->serial; });
+    for (const PhysicsPart* p : cb.found) out.push_back(p->collider);
+    std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->part_->serial < b->part_->serial; });
     return out;
 }
 
@@ -843,14 +1134,15 @@ bool PhysicsWorld::reportable(const Collider& a, const Collider& b) const {
 
 void PhysicsWorld::findTriggerContacts(std::vector<std::pair<PairKey, Contact>>& found) {
     found.clear();
-    for (auto& body : bodies_) {
-        Collider& trigger = *body->collider;
-        if (!trigger.actsAsTrigger() || !body->inWorld) continue;
-        Overlaps cb(&body->object, Filter{this, LayerMask::everything(), QueryTriggers::Collide, nullptr},
-                    bullet_->overlaps);
-        bullet_->world.contactTest(&body->object, cb);
-        for (const btCollisionObject* o : cb.found) {
-            Collider& other = *colliderOf(o);
+    for (auto& part : parts_) {
+        Collider& trigger = *part->collider;
+        // triggers keep bodies of their own
+        if (!trigger.actsAsTrigger() || !part->body || part->body->shared || !part->body->inWorld) continue;
+        btCollisionObject& object = part->body->object;
+        Overlaps cb(&object, Filter{this, LayerMask::everything(), QueryTriggers::Collide, nullptr}, bullet_->overlaps);
+        bullet_->world.contactTest(&object, cb);
+        for (const PhysicsPart* o : cb.found) {
+            Collider& other = *o->collider;
             if (!reportable(trigger, other)) continue;
             const bool otherFirst = other.actsAsTrigger() && other.objectId() < trigger.objectId();
             found.emplace_back(keyOf(trigger, other), otherFirst ? Contact{&other, &trigger} : Contact{&trigger, &other});

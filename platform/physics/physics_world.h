@@ -4,15 +4,23 @@
 // capsule queries, and reports trigger enters and leaves once per frame (frame step 2).
 //
 // Transforms: before every query, and before the trigger step, each registered collider
-// whose world matrix, centre or shape changed since it was last seen is moved, so a query
-// sees every move made before it. Moves come in as transform notices (only the colliders
-// that moved are looked at; a moved collider's fields are read again too). Centre and
+// told of a move, or whose centre or shape changed since it was last seen, is moved, so
+// a query sees every move made before it. Moves come in as transform notices (only the
+// colliders that moved are looked at; a moved collider's fields are read again too). Centre and
 // shape fields are plain values, so they are compared: by the trigger step, once a frame,
 // for every collider; by every query, for the colliders that joined the world since then
 // (their maker is still setting them up) and for those seen to change in play before
 // (the player's capsule as it crouches). So a query costs the same however many soldiers
 // stand in the level, and a field of a collider that never changed in play, changed
 // without a move, shows from the next frame.
+//
+// Bodies: the solid boxes, spheres and capsules under one rigid body (attachedRigidbody())
+// share one collision object, a compound of their shapes at the rigid body's entity's pose;
+// triggers, meshes and colliders without a rigid body have one each. Nothing a caller sees
+// depends on it: every query and trigger report names the collider (the part) it met, with
+// that part's own layer, trigger flag and switched-off pairs. A collider reparented, made a
+// trigger or made solid moves to the body it now belongs in (the trigger flag is compared
+// like the centre and shape fields).
 //
 // Queries:
 // - directions need not be unit length; a zero direction, a distance of 0 or less, or a
@@ -45,6 +53,7 @@
 #include <set>
 #include <utility>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -59,6 +68,7 @@ class btCollisionWorld;
 namespace sk {
 
 struct BulletState;
+struct PhysicsBody;
 
 class PhysicsWorld final : public WorldService, private TransformListener {
 public:
@@ -117,7 +127,7 @@ public:
 
     // Moves the colliders that moved; every query does this itself.
     void syncTransforms();
-    std::size_t colliderCount() const { return bodies_.size(); }
+    std::size_t colliderCount() const { return parts_.size(); }
     // The collision library's own world, for the benchmark that compares against it.
     btCollisionWorld& bulletWorld();
     // Around every registered collider (empty when there is none).
@@ -126,13 +136,14 @@ public:
 private:
     friend class Collider;
     // The authored values the moved-collider check compares, packed apart from the Bullet
-    // objects so the check runs through one array; same order as bodies_.
+    // objects so the check runs through one array; same order as parts_.
     struct Watch {
         const Collider* collider = nullptr;
         vec3 center{0};
         ShapeKey key;
-        bool fresh = true;    // joined since the last trigger step
-        bool lively = false;  // its fields changed in play once
+        bool trigger = false;  // isTrigger: a solid part of a rigid body shares its body
+        bool fresh = true;     // joined since the last trigger step
+        bool lively = false;   // its fields changed in play once
     };
     using PairKey = std::pair<std::uint64_t, std::uint64_t>;  // object ids, smaller first
     struct Contact {
@@ -146,11 +157,19 @@ private:
     void remove(Collider& c);
     void forget(const Collider& c);
     void sync(bool everyCollider);
-    void syncBody(PhysicsBody& body, Watch& watch);
+    void syncPart(PhysicsPart& part, Watch& watch);
+    void syncBody(PhysicsBody& body);
     void transformMoved(Transform& t, std::uint32_t key) override;
     void transformGone(Transform& t, std::uint32_t key) override;
-    void rebuildShape(PhysicsBody& body, const ColliderShape& shape);
-    void releaseShape(PhysicsBody& body);  // the object no longer points at it
+    // Puts the part in the body it belongs in now: its rigid body's shared one when it can
+    // be grouped, else its own.
+    void placePart(PhysicsPart& part);
+    void leaveBody(PhysicsPart& part);
+    void queueBody(PhysicsBody& body);
+    void dropCompound(PhysicsBody& body);  // the children are built again at the next sync
+    void rebuildShape(PhysicsPart& part, const ColliderShape& shape);
+    void releaseShape(PhysicsPart& part);  // no object points at it any more
+    void takeOut(PhysicsBody& body);
     // Every overlapping reportable pair, by key, into `found` (replaced).
     void findTriggerContacts(std::vector<std::pair<PairKey, Contact>>& found);
     void deliverLeave(const PairKey& key);
@@ -160,12 +179,15 @@ private:
     World& world_;
     std::unique_ptr<BulletState> bullet_;
     std::vector<RaycastHit> sharedHits_;
-    std::vector<std::unique_ptr<PhysicsBody>> bodies_;  // registration order
+    std::vector<std::unique_ptr<PhysicsPart>> parts_;  // registration order
+    // The shared bodies of rigid bodies, by the rigid body's object id.
+    std::unordered_map<std::uint64_t, std::unique_ptr<PhysicsBody>> groups_;
     std::vector<Watch> watches_;
     std::vector<std::uint32_t> everyQuery_;  // watches_ that a query compares: fresh or lively
     bool everyQueryStale_ = false;
-    std::vector<PhysicsBody*> moved_;  // told of a move since their last sync
-    std::vector<PhysicsBody*> slots_;  // by listener key; null where free
+    std::vector<PhysicsPart*> moved_;  // told of a move since their last sync
+    std::vector<PhysicsBody*> queued_;  // shared bodies to place again at the next sync
+    std::vector<PhysicsPart*> slots_;  // by listener key; null where free
     std::vector<std::uint32_t> freeSlots_;
     std::uint64_t nextSerial_ = 0;
     std::set<PairKey> ignored_;

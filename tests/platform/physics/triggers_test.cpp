@@ -168,6 +168,29 @@ TEST_F(TriggerTest, CollidersOfOneBodyOrOneEntityNeverTriggerEachOther) {
                               "Player enter Door"}));
 }
 
+// A trigger that meets a rigid body hears of the parts it overlaps, and a part made a
+// trigger in play reports as one, but never to its own body.
+TEST_F(TriggerTest, ATriggerMeetsThePartsOfARigidBodyItOverlaps) {
+    Entity& soldier = entity("Soldier", {0, 0, 10});
+    soldier.addComponent<Rigidbody>();
+    auto& head = entity("Head", {0, 1.7f, 0}, &soldier.transform()).addComponent<SphereCollider>();
+    head.radius = 0.25f;
+    head.entity().addComponent<TriggerProbe>(journal);
+    entity("Legs", {0, 0.45f, 0}, &soldier.transform()).addComponent<BoxCollider>().size = {0.5f, 0.9f, 0.4f};
+    box("Crate", {0, 2.3f, 0}, vec3(0.4f));  // where the head will be
+    frames(1);
+    EXPECT_TRUE(take().empty());
+    soldier.transform().setPosition({0, 0.3f, 0});  // the legs reach into the door, the head into the crate
+    frames(1);
+    EXPECT_EQ(take(), (Events{"Door enter Legs"}));
+    head.isTrigger = true;
+    frames(1);
+    EXPECT_EQ(take(), (Events{"Head enter Crate"}));
+    soldier.transform().setPosition({0, 0, 10});
+    frames(1);
+    EXPECT_EQ(take(), (Events{"Door exit Legs", "Head exit Crate"}));
+}
+
 // A hook that switches the other side off must not leave that side with half a pair.
 TEST_F(TriggerTest, AHookThatDisablesTheOtherSideLeavesNoHalfPair) {
     doorProbe->onEnter = [&](Collider& other) { other.setEnabled(false); };
