@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 
 #include <btBulletCollisionCommon.h>
@@ -58,12 +61,25 @@ struct MeshShape final : MeshTriangles, btBvhTriangleMeshShape {
         : MeshTriangles(mesh, matrix, valid), btBvhTriangleMeshShape(&array, true) {}
 };
 
+// A compound of parts as they sit in their body, for every body whose parts sit the same
+// way: their shapes, and their places to 10 µm. The soldiers of one prefab hold one.
+struct SharedCompound {
+    std::unique_ptr<btCompoundShape> shape;
+    std::uint32_t users = 0;
+};
+using SharedCompounds = std::map<std::vector<std::int64_t>, SharedCompound>;
+
 // One collision object. A lone collider has one of its own; the solid boxes, spheres and
 // capsules of one rigid body share one, a compound of their shapes at the rigid body's
 // entity's pose, each at its collider's pose in it.
 struct PhysicsBody {
     btCollisionObject object;
-    std::optional<btCompoundShape> compound;  // shared bodies: the placed parts, parts[0..placed)
+    // shared bodies: the placed parts, parts[0..placed); one of the shared compounds, or
+    // the body's own once a part has moved in it
+    btCompoundShape* compound = nullptr;
+    std::unique_ptr<btCompoundShape> ownCompound;
+    SharedCompounds::iterator sharedCompound;  // while `holdsShared`
+    bool holdsShared = false;
     std::vector<PhysicsPart*> parts;          // a lone body's one; a shared body's, by serial
     const Transform* root = nullptr;          // shared: the rigid body's entity
     std::uint64_t key = 0;                    // shared: the rigid body's object id
@@ -144,6 +160,7 @@ struct BulletState {
     };
     using ShapeSize = std::array<std::uint32_t, 4>;  // the kind, then the dimensions' bits
     std::map<ShapeSize, SharedShape> sharedShapes;
+    SharedCompounds sharedCompounds;
 };
 
 namespace {
@@ -574,6 +591,50 @@ bool samePlace(const btTransform& a, const btTransform& b) {
     return true;
 }
 
+// The body lets go of its compound, shared or its own.
+void releaseCompound(BulletState& bullet, PhysicsBody& body) {
+    if (body.holdsShared && --body.sharedCompound->second.users == 0) bullet.sharedCompounds.erase(body.sharedCompound);
+    body.holdsShared = false;
+    body.ownCompound.reset();
+    body.compound = nullptr;
+}
+
+// The shared compound of these shapes at these places, made if none is like it.
+void shareCompound(BulletState& bullet, PhysicsBody& body, const std::vector<PhysicsPart*>& parts,
+                   const std::vector<btTransform>& places) {
+    releaseCompound(bullet, body);
+    std::vector<std::int64_t> key;  // the shapes, then each place to 10 µm
+    key.reserve(places.size() * 13);
+    auto step = [](btScalar v) { return static_cast<std::int64_t>(std::llround(static_cast<double>(v) * 1e5)); };
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        key.push_back(static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(parts[i]->shape)));
+        for (int a = 0; a < 3; ++a) key.push_back(step(places[i].getOrigin()[a]));
+        for (int r = 0; r < 3; ++r)
+            for (int a = 0; a < 3; ++a) key.push_back(step(places[i].getBasis()[r][a]));
+    }
+    auto [it, fresh] = bullet.sharedCompounds.try_emplace(std::move(key));
+    if (fresh) {
+        // no child tree for a handful of children, and room for them all up front
+        it->second.shape = std::make_unique<btCompoundShape>(false, static_cast<int>(places.size()));
+        for (std::size_t i = 0; i < places.size(); ++i) it->second.shape->addChildShape(places[i], parts[i]->shape);
+    }
+    ++it->second.users;
+    body.sharedCompound = it;
+    body.holdsShared = true;
+    body.compound = it->second.shape.get();
+}
+
+// A body about to move a part in its compound takes a copy of its own first, if it shares it.
+void ownCompound(BulletState& bullet, PhysicsBody& body) {
+    if (!body.holdsShared) return;
+    btCompoundShape& from = *body.compound;
+    auto own = std::make_unique<btCompoundShape>(false, from.getNumChildShapes());
+    for (int i = 0; i < from.getNumChildShapes(); ++i) own->addChildShape(from.getChildTransform(i), from.getChildShape(i));
+    releaseCompound(bullet, body);
+    body.ownCompound = std::move(own);
+    body.compound = body.ownCompound.get();
+}
+
 }  // namespace
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), bullet_(std::make_unique<BulletState>()) {
@@ -690,7 +751,7 @@ void PhysicsWorld::queueBody(PhysicsBody& body) {
 void PhysicsWorld::dropCompound(PhysicsBody& body) {
     takeOut(body);
     body.object.setCollisionShape(nullptr);
-    body.compound.reset();
+    releaseCompound(*bullet_, body);
     for (PhysicsPart* p : body.parts) p->placed = false;
     body.placed = 0;
     body.rebuild = true;
@@ -890,7 +951,7 @@ void PhysicsWorld::syncBody(PhysicsBody& body) {
     if (body.rebuild) {
         takeOut(body);
         body.object.setCollisionShape(nullptr);
-        body.compound.reset();
+        releaseCompound(*bullet_, body);
         body.rebuild = body.reshaped = body.replace = false;
         std::sort(body.parts.begin(), body.parts.end(), [](auto* a, auto* b) { return a->serial < b->serial; });
         auto end = std::stable_partition(body.parts.begin(), body.parts.end(), [](auto* p) { return p->shape && p->poseOk; });
@@ -898,16 +959,17 @@ void PhysicsWorld::syncBody(PhysicsBody& body) {
         for (PhysicsPart* p : body.parts) p->placed = false;
         body.placed = 0;
         if (placed == 0) return;
-        // no child tree for a handful of children, and room for them all up front
-        body.compound.emplace(false, static_cast<int>(placed));
+        std::vector<btTransform> places;
+        places.reserve(placed);
         for (std::uint32_t i = 0; i < placed; ++i) {
             PhysicsPart& p = *body.parts[i];
-            body.compound->addChildShape(placeOf(p), p.shape);
+            places.push_back(placeOf(p));
             p.placed = true;
             p.child = i;
         }
+        shareCompound(*bullet_, body, body.parts, places);
         body.placed = placed;
-        body.object.setCollisionShape(&*body.compound);
+        body.object.setCollisionShape(body.compound);
     } else {
         if (body.placed == 0) return;
         bool changed = body.reshaped;
@@ -924,6 +986,11 @@ void PhysicsWorld::syncBody(PhysicsBody& body) {
                 continue;
             const btTransform at = placeOf(p);
             if (samePlace(at, body.compound->getChildTransform(static_cast<int>(i)))) continue;
+            if (body.holdsShared) {
+                takeOut(body);  // the object must not point at a shape while it changes
+                ownCompound(*bullet_, body);
+                body.object.setCollisionShape(body.compound);
+            }
             body.compound->updateChildTransform(static_cast<int>(i), at, false);
             changed = true;
         }

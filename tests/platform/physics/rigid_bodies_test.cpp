@@ -6,6 +6,7 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,6 +181,47 @@ TEST_F(RigidBodyTest, TheLibrarysOwnRayMeetsASharedBodyWhereOursDoes) {
             EXPECT_NEAR(theirs.m_closestHitFraction * 20, ours->distance, 1e-2);  // its convex cast is within its margin
         }
     }
+}
+
+// A crowd of one prefab holds one compound: bodies whose parts sit alike share it, and a
+// part moved in one body moves in that body alone.
+TEST_F(RigidBodyTest, BodiesWhosePartsSitAlikeShareOneCompoundUntilAPartMovesInOne) {
+    // as a prefab makes them: every size set before the parts join the world
+    auto make = [&](const std::string& name, float x) {
+        soldier = &entity(name, {x, 0, 20});
+        soldier->setActive(false);
+        soldier->addComponent<Rigidbody>().isKinematic = true;
+        auto& head = part<SphereCollider>(name + "Head", {0, 1.7f, 0});
+        head.radius = 0.25f;
+        part<BoxCollider>(name + "Torso", {0, 1.2f, 0}).size = {0.6f, 0.7f, 0.4f};
+        soldier->setActive(true);
+        return &head;
+    };
+    SphereCollider* aHead = make("A", 0);
+    make("B", 3);
+    physics().syncTransforms();
+    auto compounds = [&] {
+        std::vector<const btCollisionShape*> out;
+        const auto& objects = physics().bulletWorld().getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            const btCollisionShape* shape = objects[i]->getCollisionShape();
+            if (shape && shape->isCompound() && std::find(out.begin(), out.end(), shape) == out.end()) out.push_back(shape);
+        }
+        return out.size();
+    };
+    const std::size_t before = compounds();
+    EXPECT_EQ(before, 2u) << "the fixture's soldier, sized after it joined, has its own; A and B share one";
+    EXPECT_EQ(ahead(1.75f, 3), "BHead");
+
+    aHead->transform().setLocalPosition({1, 1.7f, 0});  // a part moves in one body
+    EXPECT_EQ(ahead(1.75f, 1), "AHead");
+    EXPECT_EQ(ahead(1.75f, 3), "BHead") << "the other soldier's head stays where it was";
+    EXPECT_NEAR(physics().raycast({3, 1.7f, 0}, kForward, 100)->distance, 19.75f, 1e-3);
+    EXPECT_EQ(compounds(), before + 1);
+    // and a sweep meets the other soldier's parts where they stand
+    auto swept = physics().sweepCapsule({{3, 0.9f, 0}, {3, 1.3f, 0}, 0.2f}, kForward, 100, player);
+    ASSERT_TRUE(swept);
+    EXPECT_EQ(swept->collider->entity().name(), "BTorso");
 }
 
 // A non-finite part is left out (and named in the log) while the rest of its body stays.
