@@ -141,10 +141,11 @@ public:
     float targetDistance = 0;
     sk::vec3 targetDirection{0};
     // point, normal and distance only, as is attackHit; the nearest kKeptHits of the sight ray,
-    // room for what its walk meets on a soldier of the shipped prefab (the soldier's own parts
-    // it passes over and the hit that decides) and no more: every soldier keeps this room
+    // which hold the hit that decides on all but a steep ray (the eye is inside the head; a
+    // ray down past the soldier's own torso and legs meets them first). Every soldier keeps
+    // this room, so it is small.
     std::vector<sk::RaycastHit> hits;
-    static constexpr std::size_t kKeptHits = 4;
+    static constexpr std::size_t kKeptHits = 2;
     static constexpr float kSearchFor = 6;  // seconds a hearing or sighting keeps the search up
     bool sightBlocked = false;
     bool playerIsBehind = false;

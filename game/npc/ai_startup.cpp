@@ -77,12 +77,17 @@ void AI::onEnable() {
 // Two sources per soldier for its whole life; a later enable sets them up again rather than
 // piling up new ones.
 void AI::addVoices() {
-    if (!madeFootsteps_) madeFootsteps_ = &entity().addComponent<AudioSource>();
+    if (!madeFootsteps_) {
+        madeFootsteps_ = &entity().addComponent<AudioSource>();
+        // a step's sound (the longest shipped is 0.22 s) is over before the next but one,
+        // even at a run (0.32 s a step)
+        madeFootsteps_->setOneShotRoom(2);
+    }
     footstepsFx = madeFootsteps_;
     voiceSettings(*madeFootsteps_, footStepVol);
     if (!madeVoice_) {
         madeVoice_ = &entity().addComponent<AudioSource>();
-        madeVoice_->releaseOneShotRoom();  // speech plays the source's own clip
+        madeVoice_->setOneShotRoom(0);  // speech plays the source's own clip
     }
     vocalFx = madeVoice_;
     voiceSettings(*madeVoice_, vocalVol);

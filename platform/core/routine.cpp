@@ -109,7 +109,7 @@ RoutineScheduler::~RoutineScheduler() {
 std::uint32_t RoutineScheduler::allocSlot() {
     if (freeHead_) {
         std::uint32_t s = freeHead_;
-        freeHead_ = slots_[s].nextFree;
+        freeHead_ = slots_[s].prevOwnedOrNextFree;
         return s;
     }
     if (slots_.size() == slots_.capacity()) {
@@ -128,7 +128,7 @@ void RoutineScheduler::freeSlot(std::uint32_t i) {
     s.waiter = s.waiterGen = 0;
     s.survivesStop = false;
     ++s.gen;
-    s.nextFree = freeHead_;
+    s.prevOwnedOrNextFree = freeHead_;
     freeHead_ = i;
     --live_;
 }
@@ -136,18 +136,19 @@ void RoutineScheduler::freeSlot(std::uint32_t i) {
 void RoutineScheduler::linkOwner(std::uint32_t i) {
     Slot& s = slots_[i];
     Component* c = s.owner;
-    s.prevOwned = 0;
+    s.prevOwnedOrNextFree = 0;
     s.nextOwned = c->routineHead_;
-    if (c->routineHead_) slots_[c->routineHead_].prevOwned = i;
+    if (c->routineHead_) slots_[c->routineHead_].prevOwnedOrNextFree = i;
     c->routineHead_ = i;
 }
 
 void RoutineScheduler::unlinkOwner(std::uint32_t i) {
     Slot& s = slots_[i];
-    if (s.prevOwned) slots_[s.prevOwned].nextOwned = s.nextOwned;
+    const std::uint32_t prev = s.prevOwnedOrNextFree;
+    if (prev) slots_[prev].nextOwned = s.nextOwned;
     else s.owner->routineHead_ = s.nextOwned;
-    if (s.nextOwned) slots_[s.nextOwned].prevOwned = s.prevOwned;
-    s.prevOwned = s.nextOwned = 0;
+    if (s.nextOwned) slots_[s.nextOwned].prevOwnedOrNextFree = prev;
+    s.prevOwnedOrNextFree = s.nextOwned = 0;
 }
 
 RoutineHandle RoutineScheduler::start(Component* owner, Routine routine, bool survivesStop) {

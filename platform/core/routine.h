@@ -199,14 +199,16 @@ public:
     void fail(std::uint32_t slot, std::exception_ptr e);
 
 private:
-    // 48 bytes: the pool grows with every soldier's routines, and the resume loop reads
+    // 40 bytes: the pool grows with every soldier's routines, and the resume loop reads
     // one slot per routine either way.
     struct Slot {
         Routine::Handle h;
         Component* owner = nullptr;
         std::uint32_t gen = 1;
-        std::uint32_t nextFree = 0;
-        std::uint32_t prevOwned = 0, nextOwned = 0;  // owner's list, 0 = none (slot 0 unused)
+        // A live slot is in its owner's list, a free one in the free list, never both: one
+        // field is the previous of the one and the next of the other (0 = none; slot 0 unused).
+        std::uint32_t prevOwnedOrNextFree = 0;
+        std::uint32_t nextOwned = 0;
         std::uint32_t waiter = 0, waiterGen = 0;      // routine waiting for this one
         bool live = false;
         bool survivesStop = false;   // delayed calls: ended only with their owner

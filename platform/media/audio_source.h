@@ -30,10 +30,14 @@ class AudioSource : public Component {
 public:
     AudioSource() { oneShots_.reserve(kOneShotRoom); }  // shots and footsteps overlap: no growth mid-fight
     static constexpr std::size_t kOneShotRoom = 4;
-    // Hands back the one-shot room for a source that only ever plays its own clip (a
-    // soldier's voice): a one-shot on it still plays, growing the room then.
-    void releaseOneShotRoom() {
-        if (oneShots_.empty()) std::vector<OneShot>().swap(oneShots_);
+    // Room for this many one-shots at once, in place of kOneShotRoom: none for a source that
+    // only ever plays its own clip (a soldier's voice), fewer for sounds that barely overlap.
+    // A one-shot beyond the room still plays, growing it then. Set while none is playing.
+    void setOneShotRoom(std::size_t room) {
+        if (!oneShots_.empty()) return;
+        std::vector<OneShot> kept;
+        kept.reserve(room);
+        oneShots_.swap(kept);
     }
 
     const ClipRef& clip() const { return clip_; }
