@@ -79,10 +79,10 @@ private:
         bool registered = false;    // enabled: the nav system knows it
         bool placementDue = false;  // enabled, or a mesh came or went
         bool hasPath = false;
+        bool failureLogged = false;  // since the last order that found a path
         vec3 destination{0};
         vec3 placedAt{0};  // where the nav system last put the entity
         NavPathStatus pathStatus;
-        bool failureLogged = false;  // since the last order that found a path
     };
     mutable State state_;
 };
