@@ -25,7 +25,6 @@ using nav::toVec;
 namespace {
 
 constexpr int kMaxAgentsPerCrowd = 256;
-constexpr float kCrowdMaxAgentRadius = 2.0f;
 constexpr int kCrowdPathPolys = 256;  // the corridor size dtCrowd gives each agent
 constexpr int kExactCorners = 64;
 // Detour's own slow-down near the goal approaches it without ever landing on it.
@@ -40,6 +39,11 @@ constexpr float kSeparationSlack = 1e-3f;
 // nearest the crowd steers round.
 constexpr float kQueryRadii = 12;
 constexpr float kFarQueryRadii = 6;
+// A crowded agent looks this far past its sixth-nearest neighbour, and at least as far
+// as it covers in kQueryLead; one held still only as far as it could touch another.
+constexpr float kQuerySlack = 0.05f;
+constexpr float kQueryLead = 0.1f;  // seconds
+constexpr float kStillQuerySlack = 0.1f;
 constexpr float kFullAvoidanceWithin = 20;  // metres from the main camera
 // At most this many agents, the nearest the view, steer finely: a crowd gathered round the
 // player costs per agent what a scattered one does, and the dozen in front of the camera
@@ -56,11 +60,36 @@ struct CrowdDeleter {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 };
 
+// The crowd files its agents in a grid of cells three times the radius it is set up for,
+// each agent in every cell it overlaps, from a pool of four entries an agent: an agent
+// wider than that radius and a half would take more, and past the pool the crowd drops
+// agents from its neighbour searches. Cells sized to the agents there are keep a crowd's
+// search to the few round each agent (see queryRange).
+static std::unique_ptr<dtCrowd, CrowdDeleter> makeCrowd(NavMesh& mesh, float radius) {
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+    if (!crowd || !crowd->init(kMaxAgentsPerCrowd, radius, &mesh.detour())) return nullptr;
+    // Medium-quality adaptive sampling: enough for soldiers to pass each other head-on.
+    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(kFullAvoidance);
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 2;
+    crowd->setObstacleAvoidanceParams(kFullAvoidance, &avoid);
+    // Far from the view a quarter of the samples: a soldier there still steers round the
+    // others, less finely, and the separation keeps everyone apart all the same.
+    avoid.adaptiveRings = 1;
+    avoid.adaptiveDepth = 1;
+    crowd->setObstacleAvoidanceParams(kCoarseAvoidance, &avoid);
+    *crowd->getEditableFilter(0) = mesh.filter();
+    return crowd;
+}
+
 struct NavSurfaceRuntime {
     Ref<NavMeshSurface> surface;
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
     bool buildDue = true;
+    float crowdRadius = 0;  // the largest agent radius the crowd is set up for
     std::uint64_t inputHash = 0;  // of what the mesh was baked from
 };
 
@@ -147,7 +176,7 @@ void NavSystem::afterUpdate() {
     const std::optional<vec3> focus = view ? std::optional<vec3>(view->transform().position()) : std::nullopt;
     const float fullWithin = focus ? fullAvoidanceReach(*focus) : kFullAvoidanceWithin;
     for (auto& a : agents_)
-        if (a && a->state_.surface) configure(*a, focus, fullWithin);
+        if (a && a->state_.surface) configure(*a, focus, fullWithin, dt);
 
     // Move: one crowd step per surface.
     for (auto& rt : surfaces_)
@@ -266,30 +295,54 @@ void NavSystem::build(NavSurfaceRuntime& rt) {
         return;
     }
 
-    std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
-    const float maxRadius = std::max(kCrowdMaxAgentRadius, surface.agentRadius);
-    if (!crowd || !crowd->init(kMaxAgentsPerCrowd, maxRadius, &(*built)->detour())) {
+    // Sized for the agents there are (those not yet on a mesh may land on this one), or
+    // for the agent the mesh is cut for while there are none.
+    float radius = 0;
+    for (auto& a : agents_)
+        if (a && a->state_.registered) radius = std::max(radius, std::max(a->radius, kMinRadius));
+    if (radius == 0) radius = std::max(surface.agentRadius, kMinRadius);
+    auto crowd = makeCrowd(**built, radius);
+    if (!crowd) {
         world_.log().error(where + ": NavMeshSurface could not set up its crowd");
         return;
     }
-    // Medium-quality adaptive sampling: enough for soldiers to pass each other head-on.
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(kFullAvoidance);
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(kFullAvoidance, &avoid);
-    // Far from the view a quarter of the samples: a soldier there still steers round the
-    // others, less finely, and the separation keeps everyone apart all the same.
-    avoid.adaptiveRings = 1;
-    avoid.adaptiveDepth = 1;
-    crowd->setObstacleAvoidanceParams(kCoarseAvoidance, &avoid);
-    *crowd->getEditableFilter(0) = (*built)->filter();
 
     rt.mesh = std::move(*built);
+    rt.crowdRadius = radius;
     rt.crowd = std::move(crowd);
     for (auto& a : agents_)
         if (a && !a->state_.surface) a->state_.placementDue = true;
+}
+
+// An agent wider than its crowd is set up for sets the crowd up again for it: the agents
+// on it move over where they stand, at their pace, and plan again for where they went.
+bool NavSystem::fitCrowd(NavSurfaceRuntime& rt, float radius) {
+    if (radius <= rt.crowdRadius) return true;
+    auto crowd = makeCrowd(*rt.mesh, radius);
+    if (!crowd) {
+        world_.log().error(rt.surface->entity().path() + ": NavMeshSurface could not set up its crowd for an agent " +
+                           std::to_string(radius) + " m in radius");
+        return false;
+    }
+    std::unique_ptr<dtCrowd, CrowdDeleter> old = std::move(rt.crowd);
+    rt.crowd = std::move(crowd);
+    rt.crowdRadius = radius;
+    for (auto& a : agents_) {
+        if (!a || a->state_.surface != &rt) continue;
+        NavAgent::State& st = a->state_;
+        const dtCrowdAgent* was = old->getAgent(st.crowdIndex);
+        st.crowdIndex = rt.crowd->addAgent(was->npos, &was->params);  // as many places as before
+        dtCrowdAgent* now = rt.crowd->getEditableAgent(st.crowdIndex);
+        std::copy_n(was->vel, 3, now->vel);
+        std::copy_n(was->dvel, 3, now->dvel);
+        std::copy_n(was->nvel, 3, now->nvel);
+        now->desiredSpeed = was->desiredSpeed;
+        if (st.hasPath && !planPath(*a, st.destination)) {
+            rt.crowd->resetMoveTarget(st.crowdIndex);
+            st.hasPath = false;
+        }
+    }
+    return true;
 }
 
 // A mesh baked at content build time for exactly these inputs; anything else is baked now.
@@ -391,7 +444,7 @@ bool NavSystem::attach(const NavAgent& agent, const Placement& spot) {
     params.pathOptimizationRange = params.radius * 30;
     params.separationWeight = 2;
     params.updateFlags = kMovingFlags;
-    int index = best->crowd->addAgent(raw(at), &params);
+    int index = fitCrowd(*best, params.radius) ? best->crowd->addAgent(raw(at), &params) : -1;
     if (index < 0) {
         world_.log().error(agent.entity().path() + ": NavAgent cannot join the crowd of " +
                            best->surface->entity().path() + ", which holds " + std::to_string(kMaxAgentsPerCrowd) +
@@ -563,13 +616,29 @@ float NavSystem::fullAvoidanceReach(vec3 focus) {
     return *cut;
 }
 
-void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin) {
+// How far a moving agent looks for neighbours and walls this step. The crowd steers round
+// the six nearest only, so once it found six the last step it looks just past the sixth of
+// them (whatever came nearer since is within what the two could cover in a step), though
+// never nearer than it could run into one soon at its pace; with fewer in reach, as far
+// as ever. In a dense crowd that keeps the search to the few that matter.
+float NavSystem::queryRange(const dtCrowdAgent& ag, float radius, float speed, float fullRange, float dt) {
+    if (ag.nneis < DT_CROWDAGENT_MAX_NEIGHBOURS) return fullRange;
+    const float sixth = std::sqrt(ag.neis[DT_CROWDAGENT_MAX_NEIGHBOURS - 1].dist);  // the crowd keeps it squared
+    const float pace = std::max(speed, glm::length(toVec(ag.vel)));
+    const float past = sixth + kQuerySlack + 2 * pace * dt;
+    const float least = 2 * radius + pace * kQueryLead;
+    return std::min(fullRange, std::max(past, least));
+}
+
+void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin, float dt) {
     const NavAgent::State& st = agent.state_;
+    const float radius = std::max(agent.radius, kMinRadius);
+    if (!fitCrowd(*st.surface, radius)) return;
     dtCrowd& crowd = *st.surface->crowd;
     dtCrowdAgentParams params = crowd.getAgent(st.crowdIndex)->params;
-    params.radius = std::max(agent.radius, kMinRadius);
+    params.radius = radius;
     const bool far = focus && distance(agent.transform().position(), *focus) > fullWithin;
-    params.collisionQueryRange = params.radius * (far ? kFarQueryRadii : kQueryRadii);
+    const float fullRange = params.radius * (far ? kFarQueryRadii : kQueryRadii);
     params.obstacleAvoidanceType = far ? kCoarseAvoidance : kFullAvoidance;
     params.pathOptimizationRange = params.radius * 30;
     params.maxAcceleration = std::max(agent.acceleration, 0.0f);
@@ -593,6 +662,10 @@ void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus, floa
     const dtCrowdAgent* ag = crowd.getAgent(st.crowdIndex);
     const bool still = ag->targetState == DT_CROWDAGENT_TARGET_NONE ? ag->desiredSpeed == 0 : speed == 0;
     params.updateFlags = still ? kStillFlags : kMovingFlags;
+    // Held still, it needs to find only those it overlaps, which the crowd and the
+    // separation push it away from.
+    params.collisionQueryRange = still ? params.radius + st.surface->crowdRadius + kStillQuerySlack
+                                       : queryRange(*ag, params.radius, speed, fullRange, dt);
     crowd.updateAgentParameters(st.crowdIndex, &params);
 }
 

@@ -83,6 +83,7 @@ private:
     // Frame passes and their parts.
     void buildPending();
     void build(NavSurfaceRuntime& rt);
+    bool fitCrowd(NavSurfaceRuntime& rt, float radius);
     Result<std::unique_ptr<NavMesh>> loadBaked(NavSurfaceRuntime& rt, const std::string& where,
                                                const NavBuildSettings& settings);
     void sync(const NavAgent& agent);
@@ -96,7 +97,8 @@ private:
     void detach(const NavAgent& agent);
     NavPathStatus planPath(const NavAgent& agent, vec3 target);
     float fullAvoidanceReach(vec3 focus);
-    void configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin);
+    static float queryRange(const dtCrowdAgent& ag, float radius, float speed, float fullRange, float dt);
+    void configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin, float dt);
     void follow(const NavAgent& agent, float dt);
     void separate(NavSurfaceRuntime& rt);
     void moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to);

@@ -199,6 +199,36 @@ TEST_F(NavAgentTest, AgentsNeverStandInsideEachOther) {
     }
 }
 
+TEST_F(NavAgentTest, AgentsWiderThanTheCrowdWasSetUpForKeepApartToo) {
+    // The crowd is set up round the one thin agent there is at first; a crowd of wide ones
+    // joins later, all on one spot, while the thin one walks on.
+    makeLevel(false);
+    NavAgent& thin = agent({-8, 0, -8}, "Thin");
+    thin.radius = 0.05f;
+    frames(1);
+    const vec3 goal{8, 0, 8};
+    ASSERT_TRUE(thin.setDestination(goal));
+    frames(10);
+    std::vector<NavAgent*> wide;
+    for (int i = 0; i < 30; ++i) {
+        wide.push_back(&agent({5, 0, -5}, "Wide"));
+        wide.back()->radius = 0.5f;
+    }
+    frames(120);
+    float worst = kInfinity;  // the least gap between two wide agents' rims
+    for (int f = 0; f < 60; ++f) {
+        frames(1);
+        for (std::size_t i = 0; i < wide.size(); ++i)
+            for (std::size_t j = i + 1; j < wide.size(); ++j) {
+                const vec3 d = pos(*wide[i]) - pos(*wide[j]);
+                worst = std::min(worst, glm::length(vec2(d.x, d.z)) - 1.0f);
+            }
+    }
+    EXPECT_GT(worst, -0.01f);
+    EXPECT_LT(runUntil([&] { return !thin.hasPath(); }, 600), 600);
+    EXPECT_LT(distance(pos(thin), goal), 0.2f);
+}
+
 TEST_F(NavAgentTest, StoppedSlowedOrPausedAgentsHoldStillAndKeepTheirPath) {
     struct Case {
         const char* name;
