@@ -90,6 +90,9 @@ struct NavSurfaceRuntime {
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
     bool buildDue = true;
     float crowdRadius = 0;  // the largest agent radius the crowd is set up for
+    // Scratch of the separation, by crowd index: pushed in the round before, and in this one.
+    std::vector<unsigned char> pushedBefore = std::vector<unsigned char>(kMaxAgentsPerCrowd);
+    std::vector<unsigned char> pushedNow = std::vector<unsigned char>(kMaxAgentsPerCrowd);
     std::uint64_t inputHash = 0;  // of what the mesh was baked from
 };
 
@@ -194,18 +197,22 @@ void NavSystem::afterUpdate() {
 // The crowd's own push apart is a soft force that fades as agents slow down, and agents on
 // one spot (spawned there, or sent to one point) have no direction to part in at all. So
 // each overlapping pair of neighbours (the crowd has found them this step, a handful per
-// agent) is pushed apart along the mesh by its overlap, half each, a few rounds.
+// agent) is pushed apart along the mesh by its overlap, half each, a few rounds. After the
+// first round only the pairs with one pushed in the round before can overlap again.
 void NavSystem::separate(NavSurfaceRuntime& rt) {
     dtCrowd& crowd = *rt.crowd;
     const int count = crowd.getAgentCount();
     for (int round = 0; round < kSeparationRounds; ++round) {
         bool overlapped = false;
+        std::swap(rt.pushedBefore, rt.pushedNow);
+        std::fill_n(rt.pushedNow.begin(), count, 0);
         for (int i = 0; i < count; ++i) {
             dtCrowdAgent* a = crowd.getEditableAgent(i);
             if (!a->active || a->state != DT_CROWDAGENT_STATE_WALKING) continue;
             for (int k = 0; k < a->nneis; ++k) {
                 const int j = a->neis[k].idx;
                 if (j <= i) continue;  // each pair once
+                if (round > 0 && !rt.pushedBefore[i] && !rt.pushedBefore[j]) continue;  // as they were
                 dtCrowdAgent* b = crowd.getEditableAgent(j);
                 if (!b->active || b->state != DT_CROWDAGENT_STATE_WALKING) continue;
                 const float apart = a->params.radius + b->params.radius;
@@ -225,18 +232,22 @@ void NavSystem::separate(NavSurfaceRuntime& rt) {
                     d /= dist;
                 }
                 const vec3 push = d * ((apart - dist) * 0.5f);
-                moveAlongMesh(rt, *a, toVec(a->npos) - push);
-                moveAlongMesh(rt, *b, toVec(b->npos) + push);
+                rt.pushedNow[i] |= moveAlongMesh(rt, *a, toVec(a->npos) - push);
+                rt.pushedNow[j] |= moveAlongMesh(rt, *b, toVec(b->npos) + push);
             }
         }
         if (!overlapped) break;
     }
 }
 
-void NavSystem::moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to) {
+bool NavSystem::moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to) {
     // along the corridor, so walls and the mesh's rim stop the push
-    if (ag.corridor.getPathCount() > 0 && ag.corridor.movePosition(raw(to), &rt.mesh->query(), &rt.mesh->filter()))
-        std::copy_n(ag.corridor.getPos(), 3, ag.npos);
+    if (ag.corridor.getPathCount() == 0 || !ag.corridor.movePosition(raw(to), &rt.mesh->query(), &rt.mesh->filter()))
+        return false;
+    const float* at = ag.corridor.getPos();
+    const bool moved = at[0] != ag.npos[0] || at[1] != ag.npos[1] || at[2] != ag.npos[2];
+    std::copy_n(at, 3, ag.npos);
+    return moved;
 }
 
 // ---- surfaces ----------------------------------------------------------------------------

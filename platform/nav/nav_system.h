@@ -101,7 +101,7 @@ private:
     void configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin, float dt);
     void follow(const NavAgent& agent, float dt);
     void separate(NavSurfaceRuntime& rt);
-    void moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to);
+    bool moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to);
     float distanceLeft(const NavAgent& agent, bool exact);
     NavSurfaceRuntime* runtimeOf(const NavMeshSurface& surface) const;
 
