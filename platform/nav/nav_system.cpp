@@ -34,6 +34,9 @@ constexpr float kMovedByHand = 1e-3f;
 constexpr float kMinRadius = 0.05f;
 constexpr int kSeparationRounds = 3;
 constexpr float kSeparationSlack = 1e-3f;
+// A pushed pair parts this much past touching, so that the jostle of a packed crowd's next
+// step does not bring it straight back into overlap to be pushed again.
+constexpr float kSeparationGap = 0.02f;
 // Neighbours and walls are looked for this many radii round an agent; far from the view,
 // where the avoidance is coarse anyway, half as far, which in a crowd still finds the six
 // nearest the crowd steers round.
@@ -231,7 +234,7 @@ void NavSystem::separate(NavSurfaceRuntime& rt) {
                 } else {
                     d /= dist;
                 }
-                const vec3 push = d * ((apart - dist) * 0.5f);
+                const vec3 push = d * ((apart + kSeparationGap - dist) * 0.5f);
                 rt.pushedNow[i] |= moveAlongMesh(rt, *a, toVec(a->npos) - push);
                 rt.pushedNow[j] |= moveAlongMesh(rt, *b, toVec(b->npos) + push);
             }
