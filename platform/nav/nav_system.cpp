@@ -52,6 +52,10 @@ constexpr float kFullAvoidanceWithin = 20;  // metres from the main camera
 // player costs per agent what a scattered one does, and the dozen in front of the camera
 // still pass each other as they did.
 constexpr std::size_t kFullAvoidanceBudget = 16;
+// How many of its nearest neighbours an agent steers round: the most the crowd takes near
+// the view, fewer far from it, where the avoidance is coarse anyway.
+constexpr int kNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS;
+constexpr int kFarNeighbours = 4;
 constexpr unsigned char kFullAvoidance = 0, kCoarseAvoidance = 1;
 constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                                        DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -631,15 +635,17 @@ float NavSystem::fullAvoidanceReach(vec3 focus) {
 }
 
 // How far a moving agent looks for neighbours and walls this step. The crowd steers round
-// the six nearest only, so once it found six the last step it looks just past the sixth of
-// them (whatever came nearer since is within what the two could cover in a step), though
-// never nearer than it could run into one soon at its pace; with fewer in reach, as far
-// as ever. In a dense crowd that keeps the search to the few that matter.
-float NavSystem::queryRange(const dtCrowdAgent& ag, float radius, float speed, float fullRange, float dt) {
-    if (ag.nneis < DT_CROWDAGENT_MAX_NEIGHBOURS) return fullRange;
-    const float sixth = std::sqrt(ag.neis[DT_CROWDAGENT_MAX_NEIGHBOURS - 1].dist);  // the crowd keeps it squared
+// the six nearest at most, so once it found the `nearest` it steers round the last step it
+// looks just past the farthest of them (whatever came nearer since is within what the two
+// could cover in a step), though never nearer than it could run into one soon at its pace;
+// with fewer in reach, as far as ever. In a dense crowd that keeps the search to the few
+// that matter.
+float NavSystem::queryRange(const dtCrowdAgent& ag, int nearest, float radius, float speed, float fullRange,
+                             float dt) {
+    if (ag.nneis < nearest) return fullRange;
+    const float last = std::sqrt(ag.neis[nearest - 1].dist);  // the crowd keeps it squared
     const float pace = std::max(speed, glm::length(toVec(ag.vel)));
-    const float past = sixth + kQuerySlack + 2 * pace * dt;
+    const float past = last + kQuerySlack + 2 * pace * dt;
     const float least = 2 * radius + pace * kQueryLead;
     return std::min(fullRange, std::max(past, least));
 }
@@ -679,7 +685,7 @@ void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus, floa
     // Held still, it needs to find only those it overlaps, which the crowd and the
     // separation push it away from.
     params.collisionQueryRange = still ? params.radius + st.surface->crowdRadius + kStillQuerySlack
-                                       : queryRange(*ag, params.radius, speed, fullRange, dt);
+                                       : queryRange(*ag, far ? kFarNeighbours : kNeighbours, params.radius, speed, fullRange, dt);
     crowd.updateAgentParameters(st.crowdIndex, &params);
 }
 

@@ -97,7 +97,7 @@ private:
     void detach(const NavAgent& agent);
     NavPathStatus planPath(const NavAgent& agent, vec3 target);
     float fullAvoidanceReach(vec3 focus);
-    static float queryRange(const dtCrowdAgent& ag, float radius, float speed, float fullRange, float dt);
+    static float queryRange(const dtCrowdAgent& ag, int nearest, float radius, float speed, float fullRange, float dt);
     void configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin, float dt);
     void follow(const NavAgent& agent, float dt);
     void separate(NavSurfaceRuntime& rt);
