@@ -636,16 +636,16 @@ float NavSystem::fullAvoidanceReach(vec3 focus) {
 
 // How far a moving agent looks for neighbours and walls this step. The crowd steers round
 // the six nearest at most, so once it found the `nearest` it steers round the last step it
-// looks just past the farthest of them (whatever came nearer since is within what the two
-// could cover in a step), though never nearer than it could run into one soon at its pace;
-// with fewer in reach, as far as ever. In a dense crowd that keeps the search to the few
-// that matter.
+// looks just past the farthest of them, by a step at its pace (one that overtakes them
+// from farther out is found the step after), though never nearer than it could run into
+// one soon at its pace; with fewer in reach, as far as ever. In a dense crowd that keeps
+// the search to the few that matter.
 float NavSystem::queryRange(const dtCrowdAgent& ag, int nearest, float radius, float speed, float fullRange,
                              float dt) {
     if (ag.nneis < nearest) return fullRange;
     const float last = std::sqrt(ag.neis[nearest - 1].dist);  // the crowd keeps it squared
     const float pace = std::max(speed, glm::length(toVec(ag.vel)));
-    const float past = last + kQuerySlack + 2 * pace * dt;
+    const float past = last + kQuerySlack + pace * dt;
     const float least = 2 * radius + pace * kQueryLead;
     return std::min(fullRange, std::max(past, least));
 }
