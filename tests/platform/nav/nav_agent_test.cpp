@@ -36,6 +36,13 @@ protected:
         return n;
     }
 
+    // `count` starts in rows over the floor, 1.9 m apart across and 3 m between rows.
+    static std::vector<vec3> spread(int count) {
+        std::vector<vec3> at;
+        for (int i = 0; i < count; ++i) at.push_back({-8.5f + (i % 10) * 1.9f, 0, -8.5f + (i / 10) * 3.0f});
+        return at;
+    }
+
     static float yaw(const NavAgent& a) {
         vec3 f = a.transform().forward();
         return glm::degrees(std::atan2(f.x, f.z));
@@ -172,6 +179,8 @@ TEST_F(NavAgentTest, AgentsNeverStandInsideEachOther) {
         {"spawned on one spot", std::vector<vec3>(5, vec3(2, 0, 2)), std::nullopt},
         {"spawned on one spot at the rim", std::vector<vec3>(3, vec3(9.3f, 0, 0)), std::nullopt},
         {"sent to one point", {{-6, 0, -6}, {6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {0, 0, -7}, {0, 0, 7}}, vec3(1, 0, 1)},
+        // more than a neighbour search holds round any one of them
+        {"a crowd of 60 sent to one point", spread(60), vec3(1, 0, 1)},
     };
     makeLevel(false);
     for (const Case& c : cases) {
