@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <string>
 
 #include "platform/core/camera.h"
@@ -100,6 +101,8 @@ struct NavSurfaceRuntime {
     // Scratch of the separation, by crowd index: pushed in the round before, and in this one.
     std::vector<unsigned char> pushedBefore = std::vector<unsigned char>(kMaxAgentsPerCrowd);
     std::vector<unsigned char> pushedNow = std::vector<unsigned char>(kMaxAgentsPerCrowd);
+    std::vector<unsigned char> pushing = std::vector<unsigned char>(kMaxAgentsPerCrowd);  // in this round
+    std::vector<vec3> pushedFrom = std::vector<vec3>(kMaxAgentsPerCrowd);  // where this round found it
     std::uint64_t inputHash = 0;  // of what the mesh was baked from
 };
 
@@ -204,11 +207,15 @@ void NavSystem::afterUpdate() {
 // The crowd's own push apart is a soft force that fades as agents slow down, and agents on
 // one spot (spawned there, or sent to one point) have no direction to part in at all. So
 // each overlapping pair of neighbours (the crowd has found them this step, a handful per
-// agent) is pushed apart along the mesh by its overlap, half each, a few rounds. After the
-// first round only the pairs with one pushed in the round before can overlap again.
+// agent) is pushed apart by its overlap, half each, a few rounds. Within a round the pushes
+// are on the flat, each from where the last left it; at its end every agent pushed moves
+// there along the mesh once, so walls and the mesh's rim stop it, and the next round
+// parts again what they held together. After the first round only the pairs with one
+// pushed in the round before can overlap again.
 void NavSystem::separate(NavSurfaceRuntime& rt) {
     dtCrowd& crowd = *rt.crowd;
     const int count = crowd.getAgentCount();
+    std::fill_n(rt.pushing.begin(), count, 0);
     for (int round = 0; round < kSeparationRounds; ++round) {
         bool overlapped = false;
         std::swap(rt.pushedBefore, rt.pushedNow);
@@ -239,11 +246,22 @@ void NavSystem::separate(NavSurfaceRuntime& rt) {
                     d /= dist;
                 }
                 const vec3 push = d * ((apart + kSeparationGap - dist) * 0.5f);
-                rt.pushedNow[i] |= moveAlongMesh(rt, *a, toVec(a->npos) - push);
-                rt.pushedNow[j] |= moveAlongMesh(rt, *b, toVec(b->npos) + push);
+                for (auto [at, ag, sign] : {std::tuple(i, a, -1.0f), std::tuple(j, b, 1.0f)}) {
+                    if (!rt.pushing[at]) rt.pushing[at] = 1, rt.pushedFrom[at] = toVec(ag->npos);
+                    ag->npos[0] += sign * push.x;
+                    ag->npos[2] += sign * push.z;
+                }
             }
         }
         if (!overlapped) break;
+        for (int i = 0; i < count; ++i) {
+            if (!rt.pushing[i]) continue;
+            rt.pushing[i] = 0;
+            dtCrowdAgent* a = crowd.getEditableAgent(i);
+            const vec3 to = toVec(a->npos);
+            std::copy_n(raw(rt.pushedFrom[i]), 3, a->npos);
+            rt.pushedNow[i] = moveAlongMesh(rt, *a, to);
+        }
     }
 }
 

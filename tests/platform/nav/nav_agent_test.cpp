@@ -189,10 +189,15 @@ TEST_F(NavAgentTest, AgentsNeverStandInsideEachOther) {
         if (c.goal) {
             for (NavAgent* a : crowd) ASSERT_TRUE(a->setDestination(*c.goal)) << c.name;
         }
-        frames(c.goal ? 300 : 30);
+        bool onMesh = true;  // every frame, while they part too
+        auto step = [&] {
+            frames(1);
+            for (NavAgent* a : crowd) onMesh = onMesh && nav().samplePosition(pos(*a), 0.02f);
+        };
+        for (int f = 0; f < (c.goal ? 300 : 30); ++f) step();
         float worst = kInfinity;  // the least gap between two agents' rims
         for (int f = 0; f < 60; ++f) {
-            frames(1);
+            step();
             for (std::size_t i = 0; i < crowd.size(); ++i)
                 for (std::size_t j = i + 1; j < crowd.size(); ++j) {
                     const vec3 d = pos(*crowd[i]) - pos(*crowd[j]);
@@ -200,6 +205,7 @@ TEST_F(NavAgentTest, AgentsNeverStandInsideEachOther) {
                 }
         }
         EXPECT_GT(worst, -0.01f) << c.name;
+        EXPECT_TRUE(onMesh) << c.name << ": pushed off the mesh";
         for (NavAgent* a : crowd) {
             EXPECT_TRUE(a->isOnNavMesh()) << c.name;
             world->destroy(a->entity());
