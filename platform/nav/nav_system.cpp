@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 #include <string>
+#include <tuple>
 
 #include "platform/core/camera.h"
 #include "platform/core/scene_file.h"
@@ -43,8 +43,9 @@ constexpr float kSeparationGap = 0.02f;
 // nearest the crowd steers round.
 constexpr float kQueryRadii = 12;
 constexpr float kFarQueryRadii = 6;
-// A crowded agent looks this far past its sixth-nearest neighbour, and at least as far
-// as it covers in kQueryLead; one held still only as far as it could touch another.
+// A crowded agent looks this far past the farthest of the neighbours it steers round, and
+// at least as far as it covers in kQueryLead; one held still only as far as it could touch
+// another.
 constexpr float kQuerySlack = 0.05f;
 constexpr float kQueryLead = 0.1f;  // seconds
 constexpr float kStillQuerySlack = 0.1f;
@@ -702,8 +703,9 @@ void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus, floa
     params.updateFlags = still ? kStillFlags : kMovingFlags;
     // Held still, it needs to find only those it overlaps, which the crowd and the
     // separation push it away from.
+    const int nearest = far ? kFarNeighbours : kNeighbours;
     params.collisionQueryRange = still ? params.radius + st.surface->crowdRadius + kStillQuerySlack
-                                       : queryRange(*ag, far ? kFarNeighbours : kNeighbours, params.radius, speed, fullRange, dt);
+                                       : queryRange(*ag, nearest, params.radius, speed, fullRange, dt);
     crowd.updateAgentParameters(st.crowdIndex, &params);
 }
 

@@ -15,8 +15,10 @@
 // each other's way, and at the end of each step no two agents on it stand closer than
 // their radii allow (where the mesh leaves them room); an agent never crosses from one
 // surface's mesh to another's. Avoidance is fine for the agents near the main camera, at
-// most a fixed number of the nearest, and coarse for the rest, so a crowd that gathers
-// round the player costs per agent about what a scattered one does.
+// most a fixed number of the nearest, and coarse for the rest (fewer samples, round fewer
+// neighbours), and each agent's search for neighbours reaches only a little past those it
+// steers round, so a crowd that gathers round the player costs per agent about what a
+// scattered one does.
 
 #include <functional>
 #include <memory>
