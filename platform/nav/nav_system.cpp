@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 #include "platform/core/camera.h"
 #include "platform/core/scene_file.h"
@@ -25,7 +26,6 @@ using nav::toVec;
 namespace {
 
 constexpr int kMaxAgentsPerCrowd = 256;
-constexpr float kCrowdMaxAgentRadius = 2.0f;
 constexpr int kCrowdPathPolys = 256;  // the corridor size dtCrowd gives each agent
 constexpr int kExactCorners = 64;
 // Detour's own slow-down near the goal approaches it without ever landing on it.
@@ -35,16 +35,29 @@ constexpr float kMovedByHand = 1e-3f;
 constexpr float kMinRadius = 0.05f;
 constexpr int kSeparationRounds = 3;
 constexpr float kSeparationSlack = 1e-3f;
+// A pushed pair parts this much past touching, so that the jostle of a packed crowd's next
+// step does not bring it straight back into overlap to be pushed again.
+constexpr float kSeparationGap = 0.02f;
 // Neighbours and walls are looked for this many radii round an agent; far from the view,
 // where the avoidance is coarse anyway, half as far, which in a crowd still finds the six
 // nearest the crowd steers round.
 constexpr float kQueryRadii = 12;
 constexpr float kFarQueryRadii = 6;
+// A crowded agent looks this far past the farthest of the neighbours it steers round, and
+// at least as far as it covers in kQueryLead; one held still only as far as it could touch
+// another.
+constexpr float kQuerySlack = 0.05f;
+constexpr float kQueryLead = 0.1f;  // seconds
+constexpr float kStillQuerySlack = 0.1f;
 constexpr float kFullAvoidanceWithin = 20;  // metres from the main camera
 // At most this many agents, the nearest the view, steer finely: a crowd gathered round the
 // player costs per agent what a scattered one does, and the dozen in front of the camera
 // still pass each other as they did.
 constexpr std::size_t kFullAvoidanceBudget = 16;
+// How many of its nearest neighbours an agent steers round: the most the crowd takes near
+// the view, fewer far from it, where the avoidance is coarse anyway.
+constexpr int kNeighbours = DT_CROWDAGENT_MAX_NEIGHBOURS;
+constexpr int kFarNeighbours = 4;
 constexpr unsigned char kFullAvoidance = 0, kCoarseAvoidance = 1;
 constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                                        DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
@@ -56,11 +69,41 @@ struct CrowdDeleter {
     void operator()(dtCrowd* c) const { dtFreeCrowd(c); }
 };
 
+// The crowd files its agents in a grid of cells three times the radius it is set up for,
+// each agent in every cell it overlaps, from a pool of four entries an agent: an agent
+// wider than that radius and a half would take more, and past the pool the crowd drops
+// agents from its neighbour searches. Cells sized to the agents there are keep a crowd's
+// search to the few round each agent (see queryRange).
+static std::unique_ptr<dtCrowd, CrowdDeleter> makeCrowd(NavMesh& mesh, float radius) {
+    std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
+    if (!crowd || !crowd->init(kMaxAgentsPerCrowd, radius, &mesh.detour())) return nullptr;
+    // Medium-quality adaptive sampling: enough for soldiers to pass each other head-on.
+    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(kFullAvoidance);
+    avoid.velBias = 0.5f;
+    avoid.adaptiveDivs = 5;
+    avoid.adaptiveRings = 2;
+    avoid.adaptiveDepth = 2;
+    crowd->setObstacleAvoidanceParams(kFullAvoidance, &avoid);
+    // Far from the view a quarter of the samples: a soldier there still steers round the
+    // others, less finely, and the separation keeps everyone apart all the same.
+    avoid.adaptiveRings = 1;
+    avoid.adaptiveDepth = 1;
+    crowd->setObstacleAvoidanceParams(kCoarseAvoidance, &avoid);
+    *crowd->getEditableFilter(0) = mesh.filter();
+    return crowd;
+}
+
 struct NavSurfaceRuntime {
     Ref<NavMeshSurface> surface;
     std::unique_ptr<NavMesh> mesh;
     std::unique_ptr<dtCrowd, CrowdDeleter> crowd;
     bool buildDue = true;
+    float crowdRadius = 0;  // the largest agent radius the crowd is set up for
+    // Scratch of the separation, by crowd index: pushed in the round before, and in this one.
+    std::vector<unsigned char> pushedBefore = std::vector<unsigned char>(kMaxAgentsPerCrowd);
+    std::vector<unsigned char> pushedNow = std::vector<unsigned char>(kMaxAgentsPerCrowd);
+    std::vector<unsigned char> pushing = std::vector<unsigned char>(kMaxAgentsPerCrowd);  // in this round
+    std::vector<vec3> pushedFrom = std::vector<vec3>(kMaxAgentsPerCrowd);  // where this round found it
     std::uint64_t inputHash = 0;  // of what the mesh was baked from
 };
 
@@ -147,7 +190,7 @@ void NavSystem::afterUpdate() {
     const std::optional<vec3> focus = view ? std::optional<vec3>(view->transform().position()) : std::nullopt;
     const float fullWithin = focus ? fullAvoidanceReach(*focus) : kFullAvoidanceWithin;
     for (auto& a : agents_)
-        if (a && a->state_.surface) configure(*a, focus, fullWithin);
+        if (a && a->state_.surface) configure(*a, focus, fullWithin, dt);
 
     // Move: one crowd step per surface.
     for (auto& rt : surfaces_)
@@ -165,18 +208,26 @@ void NavSystem::afterUpdate() {
 // The crowd's own push apart is a soft force that fades as agents slow down, and agents on
 // one spot (spawned there, or sent to one point) have no direction to part in at all. So
 // each overlapping pair of neighbours (the crowd has found them this step, a handful per
-// agent) is pushed apart along the mesh by its overlap, half each, a few rounds.
+// agent) is pushed apart by its overlap, half each, a few rounds. Within a round the pushes
+// are on the flat, each from where the last left it; at its end every agent pushed moves
+// there along the mesh once, so walls and the mesh's rim stop it, and the next round
+// parts again what they held together. After the first round only the pairs with one
+// pushed in the round before can overlap again.
 void NavSystem::separate(NavSurfaceRuntime& rt) {
     dtCrowd& crowd = *rt.crowd;
     const int count = crowd.getAgentCount();
+    std::fill_n(rt.pushing.begin(), count, 0);
     for (int round = 0; round < kSeparationRounds; ++round) {
         bool overlapped = false;
+        std::swap(rt.pushedBefore, rt.pushedNow);
+        std::fill_n(rt.pushedNow.begin(), count, 0);
         for (int i = 0; i < count; ++i) {
             dtCrowdAgent* a = crowd.getEditableAgent(i);
             if (!a->active || a->state != DT_CROWDAGENT_STATE_WALKING) continue;
             for (int k = 0; k < a->nneis; ++k) {
                 const int j = a->neis[k].idx;
                 if (j <= i) continue;  // each pair once
+                if (round > 0 && !rt.pushedBefore[i] && !rt.pushedBefore[j]) continue;  // as they were
                 dtCrowdAgent* b = crowd.getEditableAgent(j);
                 if (!b->active || b->state != DT_CROWDAGENT_STATE_WALKING) continue;
                 const float apart = a->params.radius + b->params.radius;
@@ -195,19 +246,34 @@ void NavSystem::separate(NavSurfaceRuntime& rt) {
                 } else {
                     d /= dist;
                 }
-                const vec3 push = d * ((apart - dist) * 0.5f);
-                moveAlongMesh(rt, *a, toVec(a->npos) - push);
-                moveAlongMesh(rt, *b, toVec(b->npos) + push);
+                const vec3 push = d * ((apart + kSeparationGap - dist) * 0.5f);
+                for (auto [at, ag, sign] : {std::tuple(i, a, -1.0f), std::tuple(j, b, 1.0f)}) {
+                    if (!rt.pushing[at]) rt.pushing[at] = 1, rt.pushedFrom[at] = toVec(ag->npos);
+                    ag->npos[0] += sign * push.x;
+                    ag->npos[2] += sign * push.z;
+                }
             }
         }
         if (!overlapped) break;
+        for (int i = 0; i < count; ++i) {
+            if (!rt.pushing[i]) continue;
+            rt.pushing[i] = 0;
+            dtCrowdAgent* a = crowd.getEditableAgent(i);
+            const vec3 to = toVec(a->npos);
+            std::copy_n(raw(rt.pushedFrom[i]), 3, a->npos);
+            rt.pushedNow[i] = moveAlongMesh(rt, *a, to);
+        }
     }
 }
 
-void NavSystem::moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to) {
+bool NavSystem::moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to) {
     // along the corridor, so walls and the mesh's rim stop the push
-    if (ag.corridor.getPathCount() > 0 && ag.corridor.movePosition(raw(to), &rt.mesh->query(), &rt.mesh->filter()))
-        std::copy_n(ag.corridor.getPos(), 3, ag.npos);
+    if (ag.corridor.getPathCount() == 0 || !ag.corridor.movePosition(raw(to), &rt.mesh->query(), &rt.mesh->filter()))
+        return false;
+    const float* at = ag.corridor.getPos();
+    const bool moved = at[0] != ag.npos[0] || at[1] != ag.npos[1] || at[2] != ag.npos[2];
+    std::copy_n(at, 3, ag.npos);
+    return moved;
 }
 
 // ---- surfaces ----------------------------------------------------------------------------
@@ -266,30 +332,54 @@ void NavSystem::build(NavSurfaceRuntime& rt) {
         return;
     }
 
-    std::unique_ptr<dtCrowd, CrowdDeleter> crowd(dtAllocCrowd());
-    const float maxRadius = std::max(kCrowdMaxAgentRadius, surface.agentRadius);
-    if (!crowd || !crowd->init(kMaxAgentsPerCrowd, maxRadius, &(*built)->detour())) {
+    // Sized for the agents there are (those not yet on a mesh may land on this one), or
+    // for the agent the mesh is cut for while there are none.
+    float radius = 0;
+    for (auto& a : agents_)
+        if (a && a->state_.registered) radius = std::max(radius, std::max(a->radius, kMinRadius));
+    if (radius == 0) radius = std::max(surface.agentRadius, kMinRadius);
+    auto crowd = makeCrowd(**built, radius);
+    if (!crowd) {
         world_.log().error(where + ": NavMeshSurface could not set up its crowd");
         return;
     }
-    // Medium-quality adaptive sampling: enough for soldiers to pass each other head-on.
-    dtObstacleAvoidanceParams avoid = *crowd->getObstacleAvoidanceParams(kFullAvoidance);
-    avoid.velBias = 0.5f;
-    avoid.adaptiveDivs = 5;
-    avoid.adaptiveRings = 2;
-    avoid.adaptiveDepth = 2;
-    crowd->setObstacleAvoidanceParams(kFullAvoidance, &avoid);
-    // Far from the view a quarter of the samples: a soldier there still steers round the
-    // others, less finely, and the separation keeps everyone apart all the same.
-    avoid.adaptiveRings = 1;
-    avoid.adaptiveDepth = 1;
-    crowd->setObstacleAvoidanceParams(kCoarseAvoidance, &avoid);
-    *crowd->getEditableFilter(0) = (*built)->filter();
 
     rt.mesh = std::move(*built);
+    rt.crowdRadius = radius;
     rt.crowd = std::move(crowd);
     for (auto& a : agents_)
         if (a && !a->state_.surface) a->state_.placementDue = true;
+}
+
+// An agent wider than its crowd is set up for sets the crowd up again for it: the agents
+// on it move over where they stand, at their pace, and plan again for where they went.
+bool NavSystem::fitCrowd(NavSurfaceRuntime& rt, float radius) {
+    if (radius <= rt.crowdRadius) return true;
+    auto crowd = makeCrowd(*rt.mesh, radius);
+    if (!crowd) {
+        world_.log().error(rt.surface->entity().path() + ": NavMeshSurface could not set up its crowd for an agent " +
+                           std::to_string(radius) + " m in radius");
+        return false;
+    }
+    std::unique_ptr<dtCrowd, CrowdDeleter> old = std::move(rt.crowd);
+    rt.crowd = std::move(crowd);
+    rt.crowdRadius = radius;
+    for (auto& a : agents_) {
+        if (!a || a->state_.surface != &rt) continue;
+        NavAgent::State& st = a->state_;
+        const dtCrowdAgent* was = old->getAgent(st.crowdIndex);
+        st.crowdIndex = rt.crowd->addAgent(was->npos, &was->params);  // as many places as before
+        dtCrowdAgent* now = rt.crowd->getEditableAgent(st.crowdIndex);
+        std::copy_n(was->vel, 3, now->vel);
+        std::copy_n(was->dvel, 3, now->dvel);
+        std::copy_n(was->nvel, 3, now->nvel);
+        now->desiredSpeed = was->desiredSpeed;
+        if (st.hasPath && !planPath(*a, st.destination)) {
+            rt.crowd->resetMoveTarget(st.crowdIndex);
+            st.hasPath = false;
+        }
+    }
+    return true;
 }
 
 // A mesh baked at content build time for exactly these inputs; anything else is baked now.
@@ -391,7 +481,7 @@ bool NavSystem::attach(const NavAgent& agent, const Placement& spot) {
     params.pathOptimizationRange = params.radius * 30;
     params.separationWeight = 2;
     params.updateFlags = kMovingFlags;
-    int index = best->crowd->addAgent(raw(at), &params);
+    int index = fitCrowd(*best, params.radius) ? best->crowd->addAgent(raw(at), &params) : -1;
     if (index < 0) {
         world_.log().error(agent.entity().path() + ": NavAgent cannot join the crowd of " +
                            best->surface->entity().path() + ", which holds " + std::to_string(kMaxAgentsPerCrowd) +
@@ -563,13 +653,31 @@ float NavSystem::fullAvoidanceReach(vec3 focus) {
     return *cut;
 }
 
-void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin) {
+// How far a moving agent looks for neighbours and walls this step. The crowd steers round
+// the six nearest at most, so once it found the `nearest` it steers round the last step it
+// looks just past the farthest of them, by a step at its pace (one that overtakes them
+// from farther out is found the step after), though never nearer than it could run into
+// one soon at its pace; with fewer in reach, as far as ever. In a dense crowd that keeps
+// the search to the few that matter.
+float NavSystem::queryRange(const dtCrowdAgent& ag, int nearest, float radius, float speed, float fullRange,
+                             float dt) {
+    if (ag.nneis < nearest) return fullRange;
+    const float last = std::sqrt(ag.neis[nearest - 1].dist);  // the crowd keeps it squared
+    const float pace = std::max(speed, glm::length(toVec(ag.vel)));
+    const float past = last + kQuerySlack + pace * dt;
+    const float least = 2 * radius + pace * kQueryLead;
+    return std::min(fullRange, std::max(past, least));
+}
+
+void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin, float dt) {
     const NavAgent::State& st = agent.state_;
+    const float radius = std::max(agent.radius, kMinRadius);
+    if (!fitCrowd(*st.surface, radius)) return;
     dtCrowd& crowd = *st.surface->crowd;
     dtCrowdAgentParams params = crowd.getAgent(st.crowdIndex)->params;
-    params.radius = std::max(agent.radius, kMinRadius);
+    params.radius = radius;
     const bool far = focus && distance(agent.transform().position(), *focus) > fullWithin;
-    params.collisionQueryRange = params.radius * (far ? kFarQueryRadii : kQueryRadii);
+    const float fullRange = params.radius * (far ? kFarQueryRadii : kQueryRadii);
     params.obstacleAvoidanceType = far ? kCoarseAvoidance : kFullAvoidance;
     params.pathOptimizationRange = params.radius * 30;
     params.maxAcceleration = std::max(agent.acceleration, 0.0f);
@@ -593,6 +701,11 @@ void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus, floa
     const dtCrowdAgent* ag = crowd.getAgent(st.crowdIndex);
     const bool still = ag->targetState == DT_CROWDAGENT_TARGET_NONE ? ag->desiredSpeed == 0 : speed == 0;
     params.updateFlags = still ? kStillFlags : kMovingFlags;
+    // Held still, it needs to find only those it overlaps, which the crowd and the
+    // separation push it away from.
+    const int nearest = far ? kFarNeighbours : kNeighbours;
+    params.collisionQueryRange = still ? params.radius + st.surface->crowdRadius + kStillQuerySlack
+                                       : queryRange(*ag, nearest, params.radius, speed, fullRange, dt);
     crowd.updateAgentParameters(st.crowdIndex, &params);
 }
 

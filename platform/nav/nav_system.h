@@ -15,8 +15,10 @@
 // each other's way, and at the end of each step no two agents on it stand closer than
 // their radii allow (where the mesh leaves them room); an agent never crosses from one
 // surface's mesh to another's. Avoidance is fine for the agents near the main camera, at
-// most a fixed number of the nearest, and coarse for the rest, so a crowd that gathers
-// round the player costs per agent about what a scattered one does.
+// most a fixed number of the nearest, and coarse for the rest (fewer samples, round fewer
+// neighbours), and each agent's search for neighbours reaches only a little past those it
+// steers round, so a crowd that gathers round the player costs per agent about what a
+// scattered one does.
 
 #include <functional>
 #include <memory>
@@ -83,6 +85,7 @@ private:
     // Frame passes and their parts.
     void buildPending();
     void build(NavSurfaceRuntime& rt);
+    bool fitCrowd(NavSurfaceRuntime& rt, float radius);
     Result<std::unique_ptr<NavMesh>> loadBaked(NavSurfaceRuntime& rt, const std::string& where,
                                                const NavBuildSettings& settings);
     void sync(const NavAgent& agent);
@@ -96,10 +99,11 @@ private:
     void detach(const NavAgent& agent);
     NavPathStatus planPath(const NavAgent& agent, vec3 target);
     float fullAvoidanceReach(vec3 focus);
-    void configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin);
+    static float queryRange(const dtCrowdAgent& ag, int nearest, float radius, float speed, float fullRange, float dt);
+    void configure(const NavAgent& agent, std::optional<vec3> focus, float fullWithin, float dt);
     void follow(const NavAgent& agent, float dt);
     void separate(NavSurfaceRuntime& rt);
-    void moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to);
+    bool moveAlongMesh(NavSurfaceRuntime& rt, dtCrowdAgent& ag, vec3 to);
     float distanceLeft(const NavAgent& agent, bool exact);
     NavSurfaceRuntime* runtimeOf(const NavMeshSurface& surface) const;
 

@@ -36,6 +36,13 @@ protected:
         return n;
     }
 
+    // `count` starts in rows over the floor, 1.9 m apart across and 3 m between rows.
+    static std::vector<vec3> spread(int count) {
+        std::vector<vec3> at;
+        for (int i = 0; i < count; ++i) at.push_back({-8.5f + (i % 10) * 1.9f, 0, -8.5f + (i / 10) * 3.0f});
+        return at;
+    }
+
     static float yaw(const NavAgent& a) {
         vec3 f = a.transform().forward();
         return glm::degrees(std::atan2(f.x, f.z));
@@ -172,6 +179,8 @@ TEST_F(NavAgentTest, AgentsNeverStandInsideEachOther) {
         {"spawned on one spot", std::vector<vec3>(5, vec3(2, 0, 2)), std::nullopt},
         {"spawned on one spot at the rim", std::vector<vec3>(3, vec3(9.3f, 0, 0)), std::nullopt},
         {"sent to one point", {{-6, 0, -6}, {6, 0, -6}, {-6, 0, 6}, {6, 0, 6}, {0, 0, -7}, {0, 0, 7}}, vec3(1, 0, 1)},
+        // more than a neighbour search holds round any one of them
+        {"a crowd of 60 sent to one point", spread(60), vec3(1, 0, 1)},
     };
     makeLevel(false);
     for (const Case& c : cases) {
@@ -180,10 +189,15 @@ TEST_F(NavAgentTest, AgentsNeverStandInsideEachOther) {
         if (c.goal) {
             for (NavAgent* a : crowd) ASSERT_TRUE(a->setDestination(*c.goal)) << c.name;
         }
-        frames(c.goal ? 300 : 30);
+        bool onMesh = true;  // every frame, while they part too
+        auto step = [&] {
+            frames(1);
+            for (NavAgent* a : crowd) onMesh = onMesh && nav().samplePosition(pos(*a), 0.02f);
+        };
+        for (int f = 0; f < (c.goal ? 300 : 30); ++f) step();
         float worst = kInfinity;  // the least gap between two agents' rims
         for (int f = 0; f < 60; ++f) {
-            frames(1);
+            step();
             for (std::size_t i = 0; i < crowd.size(); ++i)
                 for (std::size_t j = i + 1; j < crowd.size(); ++j) {
                     const vec3 d = pos(*crowd[i]) - pos(*crowd[j]);
@@ -191,12 +205,43 @@ TEST_F(NavAgentTest, AgentsNeverStandInsideEachOther) {
                 }
         }
         EXPECT_GT(worst, -0.01f) << c.name;
+        EXPECT_TRUE(onMesh) << c.name << ": pushed off the mesh";
         for (NavAgent* a : crowd) {
             EXPECT_TRUE(a->isOnNavMesh()) << c.name;
             world->destroy(a->entity());
         }
         frames(1);
     }
+}
+
+TEST_F(NavAgentTest, AgentsWiderThanTheCrowdWasSetUpForKeepApartToo) {
+    // The crowd is set up round the one thin agent there is at first; a crowd of wide ones
+    // joins later, all on one spot, while the thin one walks on.
+    makeLevel(false);
+    NavAgent& thin = agent({-8, 0, -8}, "Thin");
+    thin.radius = 0.05f;
+    frames(1);
+    const vec3 goal{8, 0, 8};
+    ASSERT_TRUE(thin.setDestination(goal));
+    frames(10);
+    std::vector<NavAgent*> wide;
+    for (int i = 0; i < 30; ++i) {
+        wide.push_back(&agent({5, 0, -5}, "Wide"));
+        wide.back()->radius = 0.5f;
+    }
+    frames(120);
+    float worst = kInfinity;  // the least gap between two wide agents' rims
+    for (int f = 0; f < 60; ++f) {
+        frames(1);
+        for (std::size_t i = 0; i < wide.size(); ++i)
+            for (std::size_t j = i + 1; j < wide.size(); ++j) {
+                const vec3 d = pos(*wide[i]) - pos(*wide[j]);
+                worst = std::min(worst, glm::length(vec2(d.x, d.z)) - 1.0f);
+            }
+    }
+    EXPECT_GT(worst, -0.01f);
+    EXPECT_LT(runUntil([&] { return !thin.hasPath(); }, 600), 600);
+    EXPECT_LT(distance(pos(thin), goal), 0.2f);
 }
 
 TEST_F(NavAgentTest, StoppedSlowedOrPausedAgentsHoldStillAndKeepTheirPath) {
