@@ -61,7 +61,11 @@ constexpr int kFarNeighbours = 4;
 constexpr unsigned char kFullAvoidance = 0, kCoarseAvoidance = 1;
 constexpr unsigned char kMovingFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
                                        DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-constexpr unsigned char kStillFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+// Far from the view an agent's corridor is not shortened toward the corner after next every
+// step (a mesh ray each): its corners still pull its path tight round the walls, and the
+// periodic topology pass still finds a shorter way. Held still it has no path to shorten.
+constexpr unsigned char kFarMovingFlags = kMovingFlags & ~DT_CROWD_OPTIMIZE_VIS;
+constexpr unsigned char kStillFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_TOPO;
 
 } // namespace
 
@@ -700,7 +704,7 @@ void NavSystem::configure(const NavAgent& agent, std::optional<vec3> focus, floa
     // it skips them: most of a fight's soldiers stand and shoot.
     const dtCrowdAgent* ag = crowd.getAgent(st.crowdIndex);
     const bool still = ag->targetState == DT_CROWDAGENT_TARGET_NONE ? ag->desiredSpeed == 0 : speed == 0;
-    params.updateFlags = still ? kStillFlags : kMovingFlags;
+    params.updateFlags = still ? kStillFlags : far ? kFarMovingFlags : kMovingFlags;
     // Held still, it needs to find only those it overlaps, which the crowd and the
     // separation push it away from.
     const int nearest = far ? kFarNeighbours : kNeighbours;
