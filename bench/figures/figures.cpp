@@ -968,10 +968,15 @@ int growthMode(bool live) {
     return 0;
 }
 
+// The hunting soldiers' frames are timed as they are counted: a fresh level each repetition,
+// settled, then the 60 frames after its first (bench/run counts 60). Left to run on, a
+// timed run would measure a later fight, with other soldiers alive and standing elsewhere.
+constexpr int kHunterFrames = 60;
+
 void registerBenchmarks() {
     for (auto& [name, make] : cases()) {
         if (!timed(name)) continue;
-        benchmark::RegisterBenchmark(name.c_str(), [make = make](benchmark::State& state) {
+        auto* b = benchmark::RegisterBenchmark(name.c_str(), [make = make](benchmark::State& state) {
             std::unique_ptr<Case> c = make();
             c->prepare();
             c->step();
@@ -982,7 +987,9 @@ void registerBenchmarks() {
                 state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             }
             state.SetItemsProcessed(state.iterations() * c->items);
-        })->Unit(benchmark::kMicrosecond)->UseManualTime();
+        });
+        b->Unit(benchmark::kMicrosecond)->UseManualTime();
+        if (name.rfind("hunters/", 0) == 0) b->Iterations(kHunterFrames);
     }
 }
 
