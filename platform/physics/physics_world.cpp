@@ -468,12 +468,41 @@ struct ClosestSweep final : btCollisionWorld::ClosestConvexResultCallback {
 
 // Every part that overlaps the query object (penetration, not mere proximity), into a
 // kept list.
+// Whether a pair test found the two pressed into each other.
+struct Touch final : btCollisionWorld::ContactResultCallback {
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int, const btCollisionObjectWrapper*,
+                             int, int) override {
+        if (cp.getDistance() < 0) touching = true;
+        return 0;
+    }
+    bool touching = false;
+};
+
 struct Overlaps final : btCollisionWorld::ContactResultCallback {
-    Overlaps(const btCollisionObject* query, Filter f, std::vector<const PhysicsPart*>& scratch)
-        : query(query), filter(f), found(scratch) {
+    Overlaps(btCollisionWorld& world, const btCollisionObject* query, Filter f, std::vector<const PhysicsPart*>& scratch)
+        : world(world), query(query), filter(f), found(scratch) {
         found.clear();
     }
-    bool needsCollision(btBroadphaseProxy* p) const override { return filter.passes(p); }
+    bool needsCollision(btBroadphaseProxy* p) const override {
+        if (!filter.passes(p)) return false;
+        const auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        const PhysicsBody* b = bodyOf(o);
+        if (!b->shared) return true;
+        // The library's own test of a compound makes room for its children's tests on the
+        // heap, every time: each part that passes is tested here on its own instead, as a
+        // lone collider is (from the pools, allocating nothing).
+        for (std::uint32_t i = 0; i < b->placed; ++i) {
+            const PhysicsPart* part = b->parts[i];
+            if (!filter.passes(part) || std::find(found.begin(), found.end(), part) != found.end()) continue;
+            btCollisionObject single;
+            single.setCollisionShape(part->shape);
+            single.setWorldTransform(o->getWorldTransform() * b->compound->getChildTransform(static_cast<int>(i)));
+            Touch touch;
+            world.contactPairTest(const_cast<btCollisionObject*>(query), &single, touch);
+            if (touch.touching) found.push_back(part);
+        }
+        return false;
+    }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                              const btCollisionObjectWrapper* b, int, int) override {
         if (cp.getDistance() >= 0) return 0;
@@ -484,6 +513,7 @@ struct Overlaps final : btCollisionWorld::ContactResultCallback {
         if (std::find(found.begin(), found.end(), part) == found.end()) found.push_back(part);
         return 0;
     }
+    btCollisionWorld& world;
     const btCollisionObject* query;
     Filter filter;
     std::vector<const PhysicsPart*>& found;
@@ -1161,7 +1191,7 @@ std::vector<Collider*> PhysicsWorld::overlapCapsule(const CapsuleCollider::Segme
     btCollisionObject query;
     query.setCollisionShape(&shape);
     query.setWorldTransform(pose);
-    Overlaps cb(&query, Filter{this, mask, triggers, self}, bullet_->overlaps);
+    Overlaps cb(bullet_->world, &query, Filter{this, mask, triggers, self}, bullet_->overlaps);
     bullet_->world.contactTest(&query, cb);
     for (const PhysicsPart* p : cb.found) out.push_back(p->collider);
     std::sort(out.begin(), out.end(), [](Collider* a, Collider* b) { return a->part_->serial < b->part_->serial; });
@@ -1206,7 +1236,8 @@ void PhysicsWorld::findTriggerContacts(std::vector<std::pair<PairKey, Contact>>&
         // triggers keep bodies of their own
         if (!trigger.actsAsTrigger() || !part->body || part->body->shared || !part->body->inWorld) continue;
         btCollisionObject& object = part->body->object;
-        Overlaps cb(&object, Filter{this, LayerMask::everything(), QueryTriggers::Collide, nullptr}, bullet_->overlaps);
+        Overlaps cb(bullet_->world, &object, Filter{this, LayerMask::everything(), QueryTriggers::Collide, nullptr},
+                    bullet_->overlaps);
         bullet_->world.contactTest(&object, cb);
         for (const PhysicsPart* o : cb.found) {
             Collider& other = *o->collider;
