@@ -36,6 +36,7 @@ struct PhysicsPart {
     // its transform's local pose when its place in a shared body was last worked out
     vec3 localPosition{0};
     quat localRotation{1, 0, 0, 0};
+    vec3 localScale{1};
     BuiltShape built;
     std::uint32_t index = 0;  // in parts_ and watches_
     std::uint32_t slot = 0;   // listener key
@@ -82,6 +83,7 @@ struct PhysicsBody {
     bool holdsShared = false;
     std::vector<PhysicsPart*> parts;          // a lone body's one; a shared body's, by serial
     const Transform* root = nullptr;          // shared: the rigid body's entity
+    vec3 rootScale{0};                        // shared: its world matrix's squared axis lengths, last sync
     std::uint64_t key = 0;                    // shared: the rigid body's object id
     std::uint32_t placed = 0;
     bool shared = false;
@@ -176,6 +178,11 @@ bool finite(const glm::mat4& m) {
     glm::vec4 zero(0);
     for (int i = 0; i < 4; ++i) zero += m[i] * 0.0f;
     return zero.x + zero.y + zero.z + zero.w == 0;
+}
+
+// The squared lengths of a matrix's three axes: what a scale up the hierarchy changes.
+vec3 squaredAxes(const glm::mat4& m) {
+    return {glm::dot(vec3(m[0]), vec3(m[0])), glm::dot(vec3(m[1]), vec3(m[1])), glm::dot(vec3(m[2]), vec3(m[2]))};
 }
 
 const PhysicsBody* bodyOf(const btCollisionObject* o) { return static_cast<const PhysicsBody*>(o->getUserPointer()); }
@@ -893,8 +900,33 @@ void PhysicsWorld::sync(bool everyCollider) {
     }
 }
 
+// A part that only its body moved: on the rigid body's entity's own children, with its own
+// local pose and fields, and its body's scale, as they were when it was last placed.
+bool PhysicsWorld::movedWithItsBody(const PhysicsPart& part, const Watch& watch) const {
+    const PhysicsBody* body = part.body;
+    if (!body || !body->shared || !part.placed || !part.poseOk) return false;
+    const Collider& c = *part.collider;
+    const Transform& t = c.transform();
+    if (t.parent() != body->root || t.parent() != part.parent) return false;
+    if (c.isTrigger != watch.trigger || c.center != watch.center || !(c.shapeKey() == watch.key)) return false;
+    if (t.localPosition() != part.localPosition || t.localRotation() != part.localRotation ||
+        t.localScale() != part.localScale)
+        return false;
+    // a turning body's axes move in their last bits from frame to frame; a scale is a change
+    // of more than that (as the shared shapes, 10 µm in a metre)
+    const vec3 now = squaredAxes(body->root->localToWorld());
+    return glm::all(glm::lessThanEqual(glm::abs(now - body->rootScale), body->rootScale * 2e-5f));
+}
+
 void PhysicsWorld::syncPart(PhysicsPart& part, Watch& watch) {
     Collider& c = *part.collider;
+    // Its shape and its place in the body stand as they were: the notice is re-armed (by
+    // reading the matrix) and the body, moved, placed again. Most parts of a moving crowd.
+    if (movedWithItsBody(part, watch)) {
+        c.transform().localToWorld();
+        queueBody(*part.body);
+        return;
+    }
     const glm::mat4& m = c.transform().localToWorld();
     const ShapeKey key = c.shapeKey();
     const bool authoredChange = !(key == watch.key);
@@ -971,11 +1003,13 @@ void PhysicsWorld::syncBody(PhysicsBody& body) {
         takeOut(body);  // its parts, below it, are out too and say so
         return;
     }
+    body.rootScale = squaredAxes(root.localToWorld());
     const btTransform pose = poseOf(root.position(), root.rotation());
     auto placeOf = [&](PhysicsPart& p) {
         const Transform& t = p.collider->transform();
         p.localPosition = t.localPosition();
         p.localRotation = t.localRotation();
+        p.localScale = t.localScale();
         return pose.inverseTimes(poseOf(p.collider->worldPosition(), p.collider->worldRotation()));
     };
     if (body.rebuild) {

@@ -158,6 +158,7 @@ private:
     void forget(const Collider& c);
     void sync(bool everyCollider);
     void syncPart(PhysicsPart& part, Watch& watch);
+    bool movedWithItsBody(const PhysicsPart& part, const Watch& watch) const;
     void syncBody(PhysicsBody& body);
     void transformMoved(Transform& t, std::uint32_t key) override;
     void transformGone(Transform& t, std::uint32_t key) override;

@@ -224,6 +224,20 @@ TEST_F(RigidBodyTest, BodiesWhosePartsSitAlikeShareOneCompoundUntilAPartMovesInO
     EXPECT_EQ(swept->collider->entity().name(), "BTorso");
 }
 
+// A scale on the rigid body's entity reaches its parts: each grows and moves out with it,
+// though no part's own transform changed.
+TEST_F(RigidBodyTest, AScaleOnTheRigidBodyResizesAndMovesItsParts) {
+    EXPECT_EQ(ahead(1.75f), "Head");
+    soldier->transform().setPosition({0, 0, 12});  // moved first: the parts ride along
+    EXPECT_NEAR(physics().raycast({0, 1.7f, 0}, kForward, 100)->distance, 11.75f, 1e-3);
+    soldier->transform().setLocalScale(vec3(2));
+    auto head = physics().raycast({0, 3.4f, 0}, kForward, 100);  // its centre at 1.7 x 2
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->collider->name(), "Head");
+    EXPECT_NEAR(head->distance, 12 - 0.5f, 1e-3);  // its radius 0.25 x 2
+    EXPECT_EQ(ahead(1.75f), "Torso");  // where the head was, the grown torso stands
+}
+
 // A non-finite part is left out (and named in the log) while the rest of its body stays.
 TEST_F(RigidBodyTest, ANonFinitePartLeavesItsBodyAndComesBack) {
     EXPECT_EQ(ahead(1.75f), "Head");
